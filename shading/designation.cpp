@@ -1,0 +1,39 @@
+// designation.cpp
+// The designation table behind the vary block's buffer slots.
+#include "shading/vary.h"
+#include "core/error.h"
+
+namespace plexo {
+
+uint32_t* vary = nullptr;
+
+namespace {
+plexo_buffer table[PLEXO_DESIG_COUNT] = {};
+}
+
+void designation_set(uint32_t number, const plexo_buffer& buffer) {
+    if (number < PLEXO_DESIG_COUNT && number != PLEXO_DESIG_NONE) table[number] = buffer;
+}
+
+void designation_clear(uint32_t number) {
+    if (number < PLEXO_DESIG_COUNT) table[number] = plexo_buffer{};
+}
+
+plexo_buffer designation_resolve(uint32_t number) {
+    return number < PLEXO_DESIG_COUNT ? table[number] : plexo_buffer{};
+}
+
+void resolve_context(plexo_context& ctx, int32_t frame_width, int32_t frame_height) {
+    for (int i = 0; i < PLEXO_BUFFER_SLOTS; ++i)
+        ctx.buffer[i] = vary ? designation_resolve(vary[i]) : plexo_buffer{};
+    ctx.vary = vary;
+    ctx.frame_width = frame_width;
+    ctx.frame_height = frame_height;
+}
+
+void setvary(int32_t slot, int32_t value) {
+    check_range("setvary", "s", slot, 0, PLEXO_VARY_SLOTS - 1);
+    if (vary) vary[slot] = static_cast<uint32_t>(value);
+}
+
+}  // namespace plexo

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Runs one Python 2 script in the built plexo program and checks how it ended.
+
+The script is copied into a fresh temporary folder T (with the fixture folders' contents)
+and the program is started from T/run, so relative names resolve in T."""
+import argparse
+import os
+import runpy
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--plexo", required=True)
+    ap.add_argument("--script", required=True)
+    ap.add_argument("--status", type=int, default=0)
+    ap.add_argument("--fixtures", action="append", default=[])
+    ap.add_argument("--stdout")
+    ap.add_argument("--stderr")
+    ap.add_argument("--check")
+    ap.add_argument("--timeout", type=float, default=120)
+    ap.add_argument("args", nargs="*")
+    a = ap.parse_args()
+
+    top = tempfile.mkdtemp(prefix="plexo-script-")
+    try:
+        for fx in a.fixtures:
+            shutil.copytree(fx, top, dirs_exist_ok=True)
+        name = os.path.basename(a.script)
+        shutil.copy(a.script, os.path.join(top, name))
+        run = os.path.join(top, "run")
+        os.makedirs(run, exist_ok=True)
+        cmd = [os.path.abspath(a.plexo), name] + a.args
+        p = subprocess.run(cmd, cwd=run, capture_output=True, timeout=a.timeout)
+        out = p.stdout.decode("latin-1")
+        err = p.stderr.decode("latin-1")
+        problems = []
+        if p.returncode != a.status:
+            problems.append("exit status %d, expected %d" % (p.returncode, a.status))
+        if a.stdout is not None and a.stdout not in out:
+            problems.append("stdout lacks %r" % a.stdout)
+        if a.stderr is not None and a.stderr not in err:
+            problems.append("stderr lacks %r" % a.stderr)
+        if not problems and a.check:
+            ns = runpy.run_path(a.check)
+            try:
+                ns["check"]({"dir": top, "status": p.returncode, "stdout": out, "stderr": err})
+            except AssertionError as e:
+                problems.append("check failed: %s" % e)
+        sys.stdout.write("--- stdout\n" + out + "--- stderr\n" + err)
+        if problems:
+            print("FAILED: " + "; ".join(problems))
+            return 1
+        return 0
+    finally:
+        if not os.environ.get("PLEXO_KEEP_TMP"):
+            shutil.rmtree(top, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

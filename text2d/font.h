@@ -1,0 +1,37 @@
+// font.h
+// Bitmap fonts: 10 slots of 256 glyph rectangles in an 8-bit coverage atlas 256 bytes wide.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include "plexo_span.h"
+
+namespace plexo {
+
+struct tglyph {
+    int32_t u = 0, v = 0, w = 0, h = 0;
+    int32_t xoff = 0;     // -64..191: drawn xoff pixels left of the pen
+    uint8_t present = 0;
+};
+
+struct tfont {
+    plexo_shader_proc shader = nullptr;
+    uint8_t* atlas = nullptr;  // rows of 256 coverage bytes, a frame block of width 64
+    int32_t atlas_rows = 0;
+    tglyph glyphs[256];
+
+    int32_t default_advance() const { return glyphs[105].w - 2; }
+    int32_t line_height() const { return glyphs[106].h; }
+};
+
+constexpr int font_count = 10;
+extern tfont font_table[font_count];
+
+// Reads a font file into a slot; every problem is silent and leaves the slot consistent.
+void load_font(int32_t slot, const std::string& path);
+void font_table_release();  // frees every atlas (engine_stop)
+
+// Script method fnt_init (ValueError for ifnt outside 0..9).
+void fnt_init(int32_t ifnt, const std::string& name);
+
+}  // namespace plexo
