@@ -1,0 +1,83 @@
+// fuzz_raster.cpp
+// The rasteriser with every span routine: random frame sizes, clip rectangles, vary slots
+// (designations included), textures, shaders and vertices. Vertices come both as fixed-point
+// words straight to the rasteriser and as script numbers (NaN, infinities, huge values)
+// through draw_poly's conversion, which must refuse what does not fit.
+#include <cmath>
+#include <limits>
+
+#include "core/error.h"
+#include "core/raster.h"
+#include "fuzz_engine.h"
+#include "fuzz_input.h"
+#include "text2d/draw2d.h"
+
+namespace {
+
+struct fuzz_list : plexo::number_list {
+    double values[96];
+    int64_t n = 0;
+    int64_t length() override { return n; }
+    double number(int64_t i) override { return values[i]; }
+    int64_t integer(int64_t i) override {
+        const double v = values[i];
+        return std::isfinite(v) ? static_cast<int64_t>(std::fmax(-1e9, std::fmin(1e9, v))) : 0;
+    }
+};
+
+double interesting(plexo_fuzz::input& in) {
+    switch (in.below(8)) {
+        case 0: return std::numeric_limits<double>::quiet_NaN();
+        case 1: return in.take<uint8_t>() & 1 ? HUGE_VAL : -HUGE_VAL;
+        case 2: return in.take<double>();
+        case 3: return static_cast<double>(in.take<int32_t>());
+        default: return static_cast<double>(in.in_range(-80, 400)) + in.below(16) / 16.0;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    plexo_fuzz::engine_once();
+    plexo_fuzz::input in(data, size);
+    const int32_t w = in.in_range(1, 96), h = in.in_range(1, 80);
+    plexo_fuzz::scene_of(w, h);
+    plexo::trender& r = *plexo::the_scene->renderer;
+    plexo::scn_setclip(in.in_range(-20, 120), in.in_range(-20, 100), in.in_range(-20, 120),
+                       in.in_range(-20, 100));
+    // Buffer slots get designations (valid or not), number slots anything.
+    for (int k = in.below(8); k > 0; --k) {
+        const int slot = in.below(18);
+        const uint32_t v = slot <= 6 ? in.below(130) : in.take<uint32_t>();
+        plexo::vary[slot] = v;
+    }
+    plexo::vary[PLEXO_VARY_STRIDE] = in.take<uint8_t>() & 1 ? in.take<uint32_t>() : uint32_t(w);
+    for (int tx : {3, 9}) plexo::texture_at(tx).load_file("missing-but-allocates.bmp");
+
+    for (int draws = in.below(6) + 1; draws > 0 && !in.empty(); --draws) {
+        const int32_t sh = in.below(plexo::shader_count());
+        if (in.take<uint8_t>() & 1) {
+            plexo::tvertex v[plexo::raster_max_vertices + 2] = {};
+            const int n = in.below(plexo::raster_max_vertices + 3);
+            for (int i = 0; i < n; ++i) {
+                v[i].x = in.take<uint8_t>() & 1 ? in.take<int32_t>() : in.in_range(-40, 200) << 16;
+                v[i].y = in.take<uint8_t>() & 1 ? in.take<int32_t>() : in.in_range(-40, 200) << 4;
+                for (int a = 0; a < 6; ++a)
+                    v[i].attr[a] = in.take<uint8_t>() & 1 ? in.take<int32_t>() : in.in_range(-600, 600) << 4;
+            }
+            const uint32_t texture = in.below(130);
+            const plexo::shader_entry& e = plexo::shader_at(sh);
+            if (e.proc) r.draw(v, n, texture, e.proc);
+        } else {
+            fuzz_list list;
+            list.n = in.below(96);
+            for (int64_t i = 0; i < list.n; ++i) list.values[i] = interesting(in);
+            try {
+                plexo::draw_poly(static_cast<int32_t>(in.in_range(-2, 33)), list, sh);
+            } catch (const plexo::script_error& e) {
+                if (e.kind != plexo::error_kind::value_error) std::abort();
+            }
+        }
+    }
+    return 0;
+}
