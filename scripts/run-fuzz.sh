@@ -3,7 +3,7 @@
 #   FUZZ_SECONDS  seconds per target (default 60)
 #   FUZZ_TARGETS  which targets (default: font image raster text)
 #   FUZZ_JOBS     parallel fuzzing processes per target (default 1)
-# Corpora live in out/fuzz/<target>/ (seeded by plexo_make_seeds); crashes in out/fuzz/crashes/.
+# Corpora live in out/fuzz/<target>/ (seeded by plexo_make_fixtures); crashes in out/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -16,8 +16,9 @@ CC=clang CXX=clang++ cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build $build -j "$(nproc)" >/dev/null
 
 mkdir -p out/fuzz/crashes
-seeds=$(mktemp -d)
-$build/tests/fuzz/plexo_make_seeds "$seeds"
+gen=$(mktemp -d)
+$build/fixtures-build/plexo_make_fixtures "$gen"
+seeds=$gen/seeds
 status=0
 for t in $targets; do
   corpus=out/fuzz/$t
@@ -32,5 +33,5 @@ for t in $targets; do
   fi
   grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)|cov:' "out/fuzz/$t.log" | tail -n 4 || true
 done
-rm -rf "$seeds"
+rm -rf "$gen"
 exit $status
