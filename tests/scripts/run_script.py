@@ -22,6 +22,7 @@ def main():
     ap.add_argument("--stderr")
     ap.add_argument("--check")
     ap.add_argument("--timeout", type=float, default=120)
+    ap.add_argument("--wrap", action="append", default=[])
     ap.add_argument("args", nargs="*")
     a = ap.parse_args()
 
@@ -33,7 +34,7 @@ def main():
         shutil.copy(a.script, os.path.join(top, name))
         run = os.path.join(top, "run")
         os.makedirs(run, exist_ok=True)
-        cmd = [os.path.abspath(a.plexo), name] + a.args
+        cmd = a.wrap + [os.path.abspath(a.plexo), name] + a.args
         p = subprocess.run(cmd, cwd=run, capture_output=True, timeout=a.timeout)
         out = p.stdout.decode("latin-1")
         err = p.stderr.decode("latin-1")

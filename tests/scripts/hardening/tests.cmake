@@ -7,3 +7,13 @@ plexo_script_test(NAME hardening.cache_unwritable SCRIPT cache_unwritable.py FIX
                   STDOUT ok CHECK cache_unwritable_check.py)
 plexo_script_test(NAME hardening.raise_in_loop SCRIPT raise_in_loop.py STATUS 1
                   CHECK raise_in_loop_check.py)
+plexo_script_test(NAME hardening.soak SCRIPT soak.py FIXTURES ${hardening_fixtures} STDOUT ok TIMEOUT 600)
+# A shorter run under memcheck: no invalid access, no definite leak (not in the sanitizer build).
+find_program(VALGRIND valgrind)
+if(VALGRIND AND NOT PLEXO_SANITIZE)
+  plexo_script_test(NAME hardening.soak_memcheck SCRIPT soak.py FIXTURES ${hardening_fixtures}
+                    ARGS 400 STDOUT ok TIMEOUT 900
+                    WRAP ${VALGRIND} --tool=memcheck --error-exitcode=99 --leak-check=full
+                         --errors-for-leak-kinds=definite --show-leak-kinds=definite
+                         --suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/valgrind.supp)
+endif()
