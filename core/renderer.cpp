@@ -1,1 +1,78 @@
 // renderer.cpp
+// trender: the current colour buffer, the four spare frame buffers and the clip rectangle.
+// Each buffer is registered under its designation number (current 1, spare b 2 + b) while
+// it exists.
+#include "core/renderer.h"
+
+#include <cmath>
+
+#include "core/pool.h"
+#include "shading/vary.h"
+
+namespace plexo {
+
+namespace {
+
+constexpr int spare_buffers = 4;
+
+void register_buffer(uint32_t number, uint32_t* pixels, int32_t width, int32_t height) {
+    const int64_t bytes = int64_t(width) * height * 4;
+    const pool_extent e = pool_block_extent(pixels, bytes);
+    designation_set(number, plexo_buffer{reinterpret_cast<uint8_t*>(pixels), bytes, e.before, e.after,
+                                         width, height});
+}
+
+// Frees a frame buffer and withdraws its designation (if it still names this buffer).
+void release_buffer(uint32_t number, uint32_t*& pixels) {
+    if (!pixels) return;
+    if (designation_resolve(number).data == reinterpret_cast<uint8_t*>(pixels)) designation_clear(number);
+    pool_free(pixels);
+}
+
+}  // namespace
+
+trender::trender(int32_t w, int32_t h) { set_size(w, h); }
+
+trender::~trender() {
+    release_buffer(PLEXO_DESIG_CURRENT, current);
+    for (int b = 0; b < 8; ++b) release_buffer(PLEXO_DESIG_SPARE0 + uint32_t(b), copy_buffers[b]);
+}
+
+void trender::set_size(int32_t w, int32_t h) {
+    clip_left = 0;
+    clip_right = float(w);
+    clip_bottom = float(h);
+    clip_top = 0;
+    width = w;
+    height = h;
+    // The spare buffers are released too, so that a second set_size leaks nothing.
+    release_buffer(PLEXO_DESIG_CURRENT, current);
+    for (int b = 0; b < spare_buffers; ++b) {
+        release_buffer(PLEXO_DESIG_SPARE0 + uint32_t(b), copy_buffers[b]);
+        pool_alloc_frame(copy_buffers[b], w, h);
+        register_buffer(PLEXO_DESIG_SPARE0 + uint32_t(b), copy_buffers[b], w, h);
+    }
+    pool_alloc_frame(current, w, h);
+    register_buffer(PLEXO_DESIG_CURRENT, current, w, h);
+    clear(0);
+}
+
+void trender::update_clip_fixed() {
+    // The float fields hold whole numbers within the frame; nearbyint rounds ties to even.
+    auto whole = [](float v) { return uint32_t(int32_t(std::nearbyint(v))); };
+    clip_left_fx = int32_t(whole(clip_left) << 16);
+    clip_right_fx = int32_t(whole(clip_right) << 16);
+    clip_bottom_fx = int32_t(whole(clip_bottom) << 4);
+    clip_top_fx = int32_t(whole(clip_top) << 4);
+}
+
+void trender::clear(uint32_t colour) {
+    update_clip_fixed();
+    fill_pixels(current, colour, width * height);
+}
+
+void trender::select_frame() {
+    if (vary) vary[PLEXO_VARY_PRESENT] = PLEXO_DESIG_CURRENT;
+}
+
+}  // namespace plexo

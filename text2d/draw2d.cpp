@@ -1,1 +1,283 @@
 // draw2d.cpp
+// Sprites, polygons, meshes and framed windows: script requests turned into fixed-point
+// polygons for the rasteriser. Vertices live in small arrays on the stack; nothing is
+// allocated per call except the text of an error.
+//
+// [SECTION] argument checks
+// [SECTION] quads and framed windows
+// [SECTION] script methods
+#include "text2d/draw2d.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include "core/error.h"
+#include "core/raster.h"
+#include "core/renderer.h"
+#include "core/scene.h"
+#include "core/texture.h"
+#include "shading/registry.h"
+#include "text2d/draw2d_quads.h"
+
+namespace plexo {
+
+namespace {
+
+// Whole-pixel positions that survive the shift into 16.16 (x) and 28.4 (y).
+constexpr int32_t x_min = -32768, x_max = 32767;
+constexpr int32_t y_min = -134217728, y_max = 134217727;
+constexpr double x_scale = 65536.0, y_scale = 16.0;
+constexpr int32_t cell = 8;           // window cells are 8 x 8 pixels
+constexpr int32_t skin_columns = 24;  // skin m starts at texture column 24 * m
+constexpr int32_t window_texture = 15;
+
+// ============================================================================================
+// [SECTION] argument checks
+// ============================================================================================
+
+std::string number_text(double v) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+
+std::string element_name(const char* list, int64_t index) {
+    return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
+// The routine of registry entry sh; ValueError for an index outside the table. Null for an
+// entry without a routine.
+plexo_shader_proc entry_routine(const char* method, int32_t sh) {
+    check_range(method, "sh", sh, 0, static_cast<int64_t>(shader_count()) - 1);
+    return shader_at(sh).proc;
+}
+
+// draw_poly and draw_mesh have no fallback routine: an entry without one is refused.
+plexo_shader_proc required_routine(const char* method, int32_t sh) {
+    plexo_shader_proc proc = entry_routine(method, sh);
+    if (!proc)
+        raise_error(error_kind::value_error, std::string(method) + ": sh " + std::to_string(sh) +
+                                                 " (\"" + shader_at(sh).name +
+                                                 "\") has no routine");
+    return proc;
+}
+
+// list[index] read as a number and converted to fixed point; ValueError naming the element
+// when it is not finite or its fixed-point value does not fit 32 bits.
+int32_t fixed_position(const char* method, const char* list_name, number_list& list,
+                       int64_t index, double scale) {
+    const double v = list.number(index);
+    int32_t out = 0;
+    if (!position_to_fixed(v, scale, out)) {
+        const bool is_x = scale == x_scale;
+        raise_error(error_kind::value_error,
+                    std::string(method) + ": " + element_name(list_name, index) +
+                        " must be a number in [" + (is_x ? "-32768, 32768" : "-134217728, 134217728") +
+                        "), got " + number_text(v));
+    }
+    return out;
+}
+
+// list[index] read as a whole number; texture positions are 32-bit vertex words.
+int32_t texel_position(const char* method, const char* list_name, number_list& list,
+                       int64_t index) {
+    const int64_t v = list.integer(index);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        raise_error(error_kind::value_error, std::string(method) + ": " +
+                                                 element_name(list_name, index) +
+                                                 " must be in -2147483648..2147483647, got " +
+                                                 std::to_string(v));
+    return static_cast<int32_t>(v);
+}
+
+int64_t floor_div(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// 2i, the position of point i's first number; saturated so that a huge index stays outside
+// every list (the list's reader raises the interpreter's IndexError).
+int64_t point_element(int64_t i) {
+    constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 2;
+    if (i > limit) return std::numeric_limits<int64_t>::max();
+    if (i < -limit) return std::numeric_limits<int64_t>::min();
+    return 2 * i;
+}
+
+// a + b with 32-bit wrap-around: texture positions may be anything the script gives, and
+// the 2D routines take the column modulo 512 anyway.
+int32_t wrap_add(int32_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+tvertex make_vertex(int32_t x_fx, int32_t y_fx, int32_t u, int32_t v) {
+    return tvertex{x_fx, y_fx, {0, u, v, 0, 0, 0}};
+}
+
+// Indices first..last (inclusive) of the cells at origin + 8i (pixels, one axis) that can
+// touch the clip band [lo_fx, hi_fx] (fixed point, `shift` fractional bits). A cell outside
+// it draws nothing; bounding the loops keeps a window of millions of cells from taking hours.
+// One pixel of slack on each side keeps every cell whose edge touches a bound.
+struct index_range {
+    int64_t first;
+    int64_t last;
+};
+index_range cells_in_band(int64_t origin, int64_t first, int64_t last, int32_t lo_fx,
+                          int32_t hi_fx, int shift) {
+    const int64_t lo = (static_cast<int64_t>(lo_fx) >> shift) - 1;
+    const int64_t hi = (static_cast<int64_t>(hi_fx) >> shift) + 1;
+    // origin + 8i + 8 >= lo and origin + 8i <= hi; the floor of the lower bound keeps one
+    // more cell than needed, which the rasteriser rejects.
+    index_range r{floor_div(lo - cell - origin, cell), floor_div(hi - origin, cell)};
+    if (r.first < first) r.first = first;
+    if (r.last > last) r.last = last;
+    return r;
+}
+
+}  // namespace
+
+// ============================================================================================
+// [SECTION] quads and framed windows
+// ============================================================================================
+
+bool position_to_fixed(double v, double scale, int32_t& out) {
+    // v * scale is exact (scale is a power of two) unless it overflows to infinity.
+    const double r = std::nearbyint(v * scale);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;  // NaN fails too
+    out = static_cast<int32_t>(r);
+    return true;
+}
+
+void sprite_quad(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
+                 int32_t v1, int32_t u2, int32_t v2, plexo_shader_proc proc) {
+    const int32_t left = x1 * 65536, right = x2 * 65536, top = y1 * 16, bottom = y2 * 16;
+    const tvertex quad[4] = {
+        make_vertex(left, top, u1, v1),
+        make_vertex(right, top, u2, v1),
+        make_vertex(right, bottom, u2, v2),
+        make_vertex(left, bottom, u1, v2),
+    };
+    the_scene->renderer->draw(quad, 4, texture_designation(tx), proc);
+}
+
+void window_cell(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u, int32_t v,
+                 plexo_shader_proc proc) {
+    sprite_quad(window_texture, x, y, x + width, y + height, u, v, wrap_add(u, width),
+                wrap_add(v, height), proc ? proc : shader_2dwindow_proc());
+}
+
+void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, plexo_shader_proc blur,
+                  plexo_shader_proc cell_proc) {
+    const int32_t u0 = static_cast<int32_t>(static_cast<uint32_t>(m) * skin_columns);
+    const int32_t right = x + cell * w, bottom = y + cell * h;
+    auto at = [&](int64_t cx, int64_t cy, int32_t du, int32_t dv) {
+        window_cell(static_cast<int32_t>(cx), static_cast<int32_t>(cy), cell, cell,
+                    wrap_add(u0, du), dv, cell_proc);
+    };
+
+    window_cell(x, y, cell * w + cell, cell * h + cell, u0, 0,
+                blur ? blur : shader_prewindow_proc());
+
+    at(x, y, 0, 0);
+    at(right, y, 16, 0);
+    at(right, bottom, 16, 16);
+    at(x, bottom, 0, 16);
+
+    const trender& r = *the_scene->renderer;
+    const index_range cols = cells_in_band(x, 1, static_cast<int64_t>(w) - 1, r.clip_left_fx,
+                                           r.clip_right_fx, 16);
+    const index_range rows = cells_in_band(y, 1, static_cast<int64_t>(h) - 1, r.clip_top_fx,
+                                           r.clip_bottom_fx, 4);
+
+    for (int64_t j = rows.first; j <= rows.last; ++j)
+        for (int64_t i = cols.first; i <= cols.last; ++i) at(x + cell * i, y + cell * j, 8, 8);
+
+    for (int64_t i = cols.first; i <= cols.last; ++i) {
+        at(x + cell * i, y, 8, 0);
+        at(x + cell * i, bottom, 8, 16);
+    }
+    for (int64_t j = rows.first; j <= rows.last; ++j) {
+        at(x, y + cell * j, 0, 8);
+        at(right, y + cell * j, 16, 8);
+    }
+}
+
+// ============================================================================================
+// [SECTION] script methods
+// ============================================================================================
+
+void draw_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
+                 int32_t v1, int32_t u2, int32_t v2, int32_t sh) {
+    const char* method = "draw_sprite";
+    require_scene(method);
+    check_range(method, "tx", tx, 0, texture_count - 1);
+    plexo_shader_proc proc = entry_routine(method, sh);
+    check_range(method, "x1", x1, x_min, x_max);
+    check_range(method, "y1", y1, y_min, y_max);
+    check_range(method, "x2", x2, x_min, x_max);
+    check_range(method, "y2", y2, y_min, y_max);
+    sprite_quad(tx, x1, y1, x2, y2, u1, v1, u2, v2, proc ? proc : shader_2d_proc());
+}
+
+void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {
+    const char* method = "draw_poly";
+    require_scene(method);
+    check_range(method, "tx", tx, 0, texture_count - 1);
+    plexo_shader_proc proc = required_routine(method, sh);
+    const int64_t n = vtx.length() / 4;  // a remainder of one to three numbers is ignored
+    check_range(method, "vertex count", n, 0, raster_max_vertices);
+
+    // Every vertex is read and checked before anything is drawn.
+    tvertex polygon[raster_max_vertices];
+    for (int64_t k = 0; k < n; ++k) {
+        const int32_t x = fixed_position(method, "vtx", vtx, 4 * k, x_scale);
+        const int32_t y = fixed_position(method, "vtx", vtx, 4 * k + 1, y_scale);
+        const int32_t u = texel_position(method, "vtx", vtx, 4 * k + 2);
+        const int32_t v = texel_position(method, "vtx", vtx, 4 * k + 3);
+        polygon[k] = make_vertex(x, y, u, v);
+    }
+    the_scene->renderer->draw(polygon, static_cast<int32_t>(n), texture_designation(tx), proc);
+}
+
+void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces, int32_t sh) {
+    const char* method = "draw_mesh";
+    require_scene(method);
+    check_range(method, "tx", tx, 0, texture_count - 1);
+    plexo_shader_proc proc = required_routine(method, sh);
+    const uint32_t texture = texture_designation(tx);
+
+    // Face by face: a face that cannot be read stops the method, the faces before it stay.
+    const int64_t face_count = faces.length() / 4;
+    for (int64_t f = 0; f < face_count; ++f) {
+        int64_t index[4];
+        for (int k = 0; k < 4; ++k) index[k] = faces.integer(4 * f + k);
+        const int corners = index[3] == -1 ? 3 : 4;
+        tvertex face[4];
+        for (int k = 0; k < corners; ++k) {
+            const int64_t e = point_element(index[k]);
+            const int32_t x = fixed_position(method, "vtx", vtx, e, x_scale);
+            const int32_t y = fixed_position(method, "vtx", vtx, e + 1, y_scale);
+            const int32_t u = texel_position(method, "uv", uv, e);
+            const int32_t v = texel_position(method, "uv", uv, e + 1);
+            face[k] = make_vertex(x, y, u, v);
+        }
+        the_scene->renderer->draw(face, corners, texture, proc);
+    }
+}
+
+void draw_window(int32_t m, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const char* method = "draw_window";
+    require_scene(method);
+    // Every corner of every cell must fit the fixed-point range, the 8 pixels of the last
+    // cell included: x .. x + 8w + 8 (or x + 8w .. x + 8 for a negative w).
+    check_range(method, "x", x, x_min, x_max - cell);
+    check_range(method, "y", y, y_min, y_max - cell);
+    check_range(method, "w", w, -floor_div(static_cast<int64_t>(x) - x_min, cell),
+                floor_div(static_cast<int64_t>(x_max) - cell - x, cell));
+    check_range(method, "h", h, -floor_div(static_cast<int64_t>(y) - y_min, cell),
+                floor_div(static_cast<int64_t>(y_max) - cell - y, cell));
+    window_frame(x, y, w, h, m);
+}
+
+}  // namespace plexo

@@ -31,6 +31,11 @@ extern tfont font_table[font_count];
 void load_font(int32_t slot, const std::string& path);
 void font_table_release();  // frees every atlas (engine_stop)
 
+// The designation a slot's atlas is registered under (PLEXO_DESIG_FONT0 + slot; none outside 0..9).
+uint32_t font_designation(int32_t slot);
+// The slot index of an entry of font_table; -1 for a font that is not in the table.
+int32_t font_slot_of(const tfont& font);
+
 // Script method fnt_init (ValueError for ifnt outside 0..9).
 void fnt_init(int32_t ifnt, const std::string& name);
 

@@ -1,0 +1,194 @@
+// bulk.cpp
+// Bulk pixel operations: fill_pixels and copy_pixels (store path and streaming chosen per
+// call), copy_bytes and copy_words, and the 16-byte SSE2 kernels that every x86-64
+// processor runs. The 32-byte kernels live in bulk_avx.cpp.
+#include <emmintrin.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+#include "core/bulk_kernels.h"
+#include "core/pool.h"
+
+namespace plexo {
+
+namespace bulk {
+
+namespace {
+
+// Single pixels until the destination is 16-byte aligned (at most 3; none when the
+// destination is not even 4-byte aligned, which uint32_t pointers always are).
+size_t head_pixels(const uint32_t* d, size_t n) {
+    const size_t mis = (reinterpret_cast<uintptr_t>(d) & 15) / 4;
+    const size_t head = mis ? 4 - mis : 0;
+    return head < n ? head : n;
+}
+
+}  // namespace
+
+void fill_sse2(uint32_t* d, uint32_t value, size_t n) {
+    const size_t head = head_pixels(d, n);
+    for (size_t i = 0; i < head; ++i) *d++ = value;
+    n -= head;
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    for (; n >= 16; n -= 16, d += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), v);
+    }
+    for (; n >= 4; n -= 4, d += 4) _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+    while (n--) *d++ = value;
+}
+
+void fill_sse2_stream(uint32_t* d, uint32_t value, size_t n) {
+    const size_t head = head_pixels(d, n);
+    for (size_t i = 0; i < head; ++i) *d++ = value;
+    n -= head;
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    for (; n >= 16; n -= 16, d += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 4), v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 8), v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 12), v);
+    }
+    _mm_sfence();
+    while (n--) *d++ = value;
+}
+
+void copy_sse2(uint32_t* d, const uint32_t* s, size_t n) {
+    const size_t head = head_pixels(d, n);
+    for (size_t i = 0; i < head; ++i) *d++ = *s++;
+    n -= head;
+    for (; n >= 16; n -= 16, d += 16, s += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), b);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), c);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), e);
+    }
+    while (n--) *d++ = *s++;
+}
+
+void copy_sse2_stream(uint32_t* d, const uint32_t* s, size_t n) {
+    const size_t head = head_pixels(d, n);
+    for (size_t i = 0; i < head; ++i) *d++ = *s++;
+    n -= head;
+    for (; n >= 16; n -= 16, d += 16, s += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 4), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 8), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 12), e);
+    }
+    _mm_sfence();
+    while (n--) *d++ = *s++;
+}
+
+}  // namespace bulk
+
+namespace {
+
+int64_t last_level_cache_bytes() {
+    for (int name : {_SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
+        const long v = sysconf(name);
+        if (v > 0) return v;
+    }
+    return int64_t(8) << 20;  // what the system does not tell: a common L3 size
+}
+
+struct bulk_state {
+    bulk_isa isa = bulk_isa_supported(bulk_isa::avx) ? bulk_isa::avx : bulk_isa::sse2;
+    int64_t threshold = bulk_default_stream_threshold();
+};
+
+bulk_state& state() {
+    static bulk_state s;
+    return s;
+}
+
+}  // namespace
+
+bool bulk_isa_supported(bulk_isa isa) {
+    switch (isa) {
+        case bulk_isa::sse2: return true;
+        case bulk_isa::avx: return __builtin_cpu_supports("avx");  // checks OS support too
+    }
+    return false;
+}
+
+void bulk_use_isa(bulk_isa isa) {
+    if (bulk_isa_supported(isa)) state().isa = isa;
+}
+
+bulk_isa bulk_isa_in_use() { return state().isa; }
+
+// Half the last-level cache: a block that large would evict most of what the caches hold,
+// and it will not be in them when it is next read anyway.
+int64_t bulk_default_stream_threshold() { return last_level_cache_bytes() / 2; }
+
+void bulk_set_stream_threshold(int64_t bytes) { state().threshold = bytes; }
+
+int64_t bulk_stream_threshold() { return state().threshold; }
+
+void fill_pixels(uint32_t* destination, uint32_t value, int32_t count) {
+    if (!destination || count <= 0) return;
+    const bulk_state& s = state();
+    const size_t n = static_cast<size_t>(count);
+    const bool stream = int64_t(n) * 4 >= s.threshold;
+    if (s.isa == bulk_isa::avx)
+        (stream ? bulk::fill_avx_stream : bulk::fill_avx)(destination, value, n);
+    else
+        (stream ? bulk::fill_sse2_stream : bulk::fill_sse2)(destination, value, n);
+}
+
+void copy_pixels(uint32_t* destination, const uint32_t* source, int32_t count) {
+    if (!destination || !source || count <= 0) return;
+    const bulk_state& s = state();
+    const size_t n = static_cast<size_t>(count);
+    const bool stream = int64_t(n) * 4 >= s.threshold;
+    if (s.isa == bulk_isa::avx)
+        (stream ? bulk::copy_avx_stream : bulk::copy_avx)(destination, source, n);
+    else
+        (stream ? bulk::copy_sse2_stream : bulk::copy_sse2)(destination, source, n);
+}
+
+// One frame row per call from the row converter: ordinary stores, 64-byte chunks, then bytes.
+void copy_bytes(const void* source, void* destination, uint32_t count) {
+    if (!source || !destination) return;
+    auto* s = static_cast<const uint8_t*>(source);
+    auto* d = static_cast<uint8_t*>(destination);
+    for (; count >= 64; count -= 64, s += 64, d += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), e);
+    }
+    while (count--) *d++ = *s++;
+}
+
+void copy_words(const void* source, void* destination, int32_t count) {
+    if (count <= 0 || !source || !destination) return;
+    auto* s = static_cast<const uint8_t*>(source);
+    auto* d = static_cast<uint8_t*>(destination);
+    // count * 4 may not fit copy_bytes' 32-bit count: copy in parts.
+    for (uint64_t left = uint64_t(count) * 4; left;) {
+        const uint32_t part = left > 0x80000000u ? 0x80000000u : uint32_t(left);
+        copy_bytes(s, d, part);
+        s += part;
+        d += part;
+        left -= part;
+    }
+}
+
+}  // namespace plexo

@@ -1,0 +1,44 @@
+// image.h
+// Decoded images and the codecs behind the texture loader. Every decoder yields texels
+// 0xAARRGGBB by its format's rule (JPEG: top byte 0xFF; PNG: the alpha channel, or 0 without
+// one; BMP: top byte 0). A failure yields false and a reason; no codec ends the process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plexo {
+
+struct image {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> texels;  // width * height, row-major
+};
+
+enum class image_format { jpeg, png, bmp };
+
+// Images larger than this on a side are refused before their pixels are allocated.
+constexpr int32_t image_max_side = 16384;
+
+// The decoder the loader uses for a (lower-cased) path: "jpg" anywhere in it, else "png"
+// anywhere, else BMP.
+image_format image_format_for(const std::string& lower_path);
+const char* image_format_name(image_format format);
+
+// Decodes the file at path (opened as given). On failure `out` is left empty.
+bool image_decode(image_format format, const std::string& path, image& out, std::string& reason);
+
+// Writes the image's colours (the top byte is not stored) as a baseline JPEG of the given
+// quality or as a 24-bit BMP. The file appears complete or not at all.
+bool image_save_jpeg(const std::string& path, const image& img, int quality, std::string& reason);
+bool image_save_bmp(const std::string& path, const image& img, std::string& reason);
+
+// A size the decoders accept: both sides 1..image_max_side. image_size_ok also gives the
+// reason for a refusal.
+constexpr bool image_size_valid(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= image_max_side && height <= image_max_side;
+}
+bool image_size_ok(int64_t width, int64_t height, std::string& reason);
+
+}  // namespace plexo

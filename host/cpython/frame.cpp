@@ -1,0 +1,225 @@
+// frame.cpp
+// The one handler frame behind every method of the module, for CPython 2.7:
+//   trace label, argument parse (PyArg_ParseTuple with the row's format), the work,
+//   the result object; errors from the work become the interpreter's exceptions here.
+// Also the argument readers the work uses (str() text, lists) and the result builder.
+#include <array>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "core/error.h"
+#include "host/cpython/api.h"
+#include "host/method.h"
+
+namespace plexo {
+
+#ifdef PLEXO_METHOD_TRACE
+bool method_trace = true;
+#else
+bool method_trace = false;
+#endif
+
+namespace cpython {
+
+bool object_text(PyObject* o, std::string& out) {
+    py_ref s(py.PyObject_Str(o));
+    if (!s) return false;
+    const char* bytes = py.PyString_AsString(s.get());
+    Py_ssize_t n = py.PyString_Size(s.get());
+    if (!bytes || n < 0) return false;
+    out.assign(bytes, static_cast<size_t>(n));
+    return true;
+}
+
+namespace {
+
+constexpr int max_arguments = 10;   // the longest format, draw_sprite's, has ten
+constexpr int max_handlers = 128;
+
+[[noreturn]] void pending() { throw script_error(error_kind::pending, "interpreter error"); }
+
+// What PyArg_ParseTuple writes for one format character: int ("i"), float ("f") or a
+// borrowed object ("O", "S").
+union arg_slot {
+    int i;
+    float f;
+    PyObject* o;
+};
+
+// A new reference to list[index]; a reference of our own because converting the item may
+// run script code that changes the list.
+PyObject* list_item(PyObject* list, int64_t index) {
+    PyObject* item = py.PyList_GetItem(list, static_cast<Py_ssize_t>(index));
+    if (!item) pending();
+    py.Py_IncRef(item);
+    return item;
+}
+
+// A script list read through PyList_Size / PyList_GetItem, element by element.
+class list_reader final : public number_list {
+public:
+    explicit list_reader(PyObject* list) : list_(list) {}  // borrowed from the argument tuple
+
+    int64_t length() override {
+        Py_ssize_t n = py.PyList_Size(list_);
+        if (n < 0) pending();
+        return n;
+    }
+    double number(int64_t index) override {
+        py_ref item(list_item(list_, index));
+        double v = py.PyFloat_AsDouble(item.get());
+        if (v == -1.0 && py.PyErr_Occurred()) pending();
+        return v;
+    }
+    int64_t integer(int64_t index) override {
+        py_ref item(list_item(list_, index));
+        long v = py.PyInt_AsLong(item.get());
+        if (v == -1 && py.PyErr_Occurred()) pending();
+        return v;
+    }
+
+private:
+    PyObject* list_;
+};
+
+class parsed_args final : public method_args {
+public:
+    explicit parsed_args(const arg_slot* slots) : slots_(slots) {}
+
+    int32_t integer(int index) override { return slot(index).i; }
+    float real(int index) override { return slot(index).f; }
+    bool given(int index) override { return slot(index).o != nullptr; }
+    std::string text(int index) override {
+        std::string s;
+        if (!object_text(object(index), s)) pending();
+        return s;
+    }
+    bool is_list(int index) override {
+        int r = py.PyObject_IsInstance(object(index), py.list_type());
+        if (r < 0) pending();
+        return r == 1;
+    }
+    std::unique_ptr<number_list> numbers(int index) override {
+        return std::make_unique<list_reader>(object(index));
+    }
+    std::vector<std::string> texts(int index) override {
+        list_reader list(object(index));
+        std::vector<std::string> out;
+        for (int64_t i = 0; i < list.length(); ++i) {
+            py_ref item(list_item(object(index), i));
+            std::string s;
+            if (!object_text(item.get(), s)) pending();
+            out.push_back(std::move(s));
+        }
+        return out;
+    }
+
+private:
+    const arg_slot& slot(int index) const {
+        if (index < 0 || index >= max_arguments)
+            throw script_error(error_kind::runtime_error, "argument index out of range");
+        return slots_[index];
+    }
+    PyObject* object(int index) const {
+        PyObject* o = slot(index).o;
+        if (!o) throw script_error(error_kind::runtime_error, "argument not given");
+        return o;
+    }
+    const arg_slot* slots_;
+};
+
+PyObject* build(const method_result& r) {
+    switch (r.type) {
+    case method_result::kind::integer: return py.PyInt_FromLong(r.number);
+    case method_result::kind::long_integer: return py.PyLong_FromLong(r.number);
+    case method_result::kind::real: return py.PyFloat_FromDouble(r.real_value);
+    case method_result::kind::text: return py.PyString_FromString(r.text_value.c_str());
+    case method_result::kind::list: {
+        py_ref list(py.PyList_New(0));
+        if (!list) return nullptr;
+        for (const method_result& item : r.items) {
+            py_ref element(build(item));
+            if (!element || py.PyList_Append(list.get(), element.get()) < 0) return nullptr;
+        }
+        return list.release();
+    }
+    }
+    return nullptr;
+}
+
+PyObject* raise(PyObject* exception_class, const char* message) {
+    py.PyErr_SetString(exception_class, message);
+    return nullptr;
+}
+
+PyObject* raise(const script_error& e) {
+    switch (e.kind) {
+    case error_kind::value_error: return raise(*py.PyExc_ValueError, e.what());
+    case error_kind::type_error: return raise(*py.PyExc_TypeError, e.what());
+    case error_kind::io_error: return raise(*py.PyExc_IOError, e.what());
+    case error_kind::runtime_error: return raise(*py.PyExc_RuntimeError, e.what());
+    case error_kind::pending:
+        if (py.PyErr_Occurred()) return nullptr;
+        return raise(*py.PyExc_RuntimeError, e.what());
+    }
+    return raise(*py.PyExc_RuntimeError, e.what());
+}
+
+// Rows bound to handler numbers; the numbers are handed out once and never reused.
+const method_def* bound[max_handlers] = {};
+int handlers_used = 0;
+
+PyObject* frame(int n, PyObject* args) {
+    const method_def& m = *bound[n];
+    if (method_trace && m.trace) {
+        std::fputs(m.trace, stdout);
+        std::fputc('\n', stdout);
+    }
+    arg_slot s[max_arguments] = {};
+    // Extra pointers are ignored: the parser takes as many as the format asks for.
+    if (m.format && !py.PyArg_ParseTuple(args, m.format, &s[0], &s[1], &s[2], &s[3], &s[4],
+                                         &s[5], &s[6], &s[7], &s[8], &s[9]))
+        return nullptr;
+    try {
+        parsed_args a(s);
+        return build(m.work(a));
+    } catch (const script_error& e) {
+        return raise(e);
+    } catch (const std::bad_alloc&) {
+        return py.PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        return raise(*py.PyExc_RuntimeError, e.what());
+    } catch (...) {
+        return raise(*py.PyExc_RuntimeError, "unknown error");
+    }
+}
+
+template <int N>
+PyObject* handler(PyObject*, PyObject* args) {
+    return frame(N, args);
+}
+
+template <int... N>
+constexpr std::array<PyCFunction, sizeof...(N)> make_handlers(std::integer_sequence<int, N...>) {
+    return {&handler<N>...};
+}
+
+constexpr auto handlers = make_handlers(std::make_integer_sequence<int, max_handlers>());
+
+}  // namespace
+
+PyMethodDef* make_method_table(const std::vector<method_def>& methods) {
+    if (methods.size() > static_cast<size_t>(max_handlers - handlers_used)) return nullptr;
+    // The interpreter keeps the table for the rest of the process.
+    auto* table = new PyMethodDef[methods.size() + 1]();
+    for (size_t i = 0; i < methods.size(); ++i) {
+        int n = handlers_used++;
+        bound[n] = &methods[i];
+        table[i] = PyMethodDef{methods[i].name, handlers[n], METH_VARARGS, methods[i].doc};
+    }
+    return table;  // ends with the all-zero entry
+}
+
+}  // namespace cpython
+}  // namespace plexo

@@ -1,0 +1,153 @@
+// engine_methods.cpp
+// The methods that hand their arguments to the engine: textures, the scene, fonts and text,
+// 2D drawing and the shader registry. Each parses, checks that the scene exists where the
+// method draws (before any range check), converts, and calls one engine function.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/error.h"
+#include "core/scene.h"
+#include "core/texture.h"
+#include "host/methods.h"
+#include "shading/registry.h"
+#include "shading/vary.h"
+#include "text2d/draw2d.h"
+#include "text2d/font.h"
+#include "text2d/text.h"
+
+namespace plexo {
+
+namespace {
+
+method_result one() { return method_result::integer(1); }
+
+method_result size_list(std::pair<int32_t, int32_t> size) {
+    return method_result::int_list({size.first, size.second});
+}
+
+std::unique_ptr<number_list> list_argument(method_args& a, int index, const char* method,
+                                           const char* arg) {
+    if (!a.is_list(index))
+        raise_error(error_kind::type_error, std::string(method) + ": " + arg + " must be a list");
+    return a.numbers(index);
+}
+
+}  // namespace
+
+method_result w_tx_setsolid(method_args& a) {
+    tx_setsolid(a.integer(0), a.integer(1));
+    return one();
+}
+
+method_result w_tx_load(method_args& a) {
+    tx_load(a.integer(0), a.text(1), a.integer(2));
+    return one();
+}
+
+method_result w_scn_reset(method_args& a) {
+    require_scene("scn_reset");
+    scn_reset(a.integer(0));
+    return one();
+}
+
+method_result w_scn_background(method_args& a) {
+    require_scene("scn_background");
+    scn_background(a.text(0));
+    return one();
+}
+
+method_result w_scn_clear(method_args& a) {
+    require_scene("scn_clear");
+    scn_clear(a.integer(0));
+    return one();
+}
+
+method_result w_scn_resetframe(method_args&) {
+    scn_resetframe();
+    return one();
+}
+
+method_result w_scn_setclip(method_args& a) {
+    require_scene("scn_setclip");
+    scn_setclip(a.integer(0), a.integer(1), a.integer(2), a.integer(3));
+    return one();
+}
+
+method_result w_fnt_init(method_args& a) {
+    fnt_init(a.integer(0), a.text(1));
+    return one();
+}
+
+method_result w_fnt_textout(method_args& a) {
+    require_scene("fnt_textout");
+    fnt_textout(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.text(5));
+    return one();
+}
+
+method_result w_fnt_parout(method_args& a) {
+    require_scene("fnt_parout");
+    fnt_parout(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.integer(5),
+               a.text(6));
+    return one();
+}
+
+method_result w_fnt_textout3d(method_args& a) {
+    require_scene("fnt_textout3d");
+    fnt_textout3d(a.integer(0), a.integer(1), a.integer(2), a.real(3), a.integer(4), a.integer(5),
+                  a.text(6));
+    return one();
+}
+
+method_result w_fnt_textsize(method_args& a) {
+    return size_list(fnt_textsize(a.integer(0), a.text(1)));
+}
+
+method_result w_fnt_parsize(method_args& a) {
+    return size_list(fnt_parsize(a.integer(0), a.integer(1), a.text(2)));
+}
+
+method_result w_draw_window(method_args& a) {
+    require_scene("draw_window");
+    draw_window(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4));
+    return one();
+}
+
+method_result w_draw_sprite(method_args& a) {
+    require_scene("draw_sprite");
+    draw_sprite(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.integer(5),
+                a.integer(6), a.integer(7), a.integer(8), a.integer(9));
+    return one();
+}
+
+method_result w_draw_poly(method_args& a) {
+    require_scene("draw_poly");
+    auto vtx = list_argument(a, 1, "draw_poly", "vtx");
+    draw_poly(a.integer(0), *vtx, a.integer(2));
+    return one();
+}
+
+method_result w_draw_mesh(method_args& a) {
+    require_scene("draw_mesh");
+    // All three are checked before the first face is drawn.
+    auto vtx = list_argument(a, 1, "draw_mesh", "vtx");
+    auto uv = list_argument(a, 2, "draw_mesh", "uv");
+    auto faces = list_argument(a, 3, "draw_mesh", "faces");
+    draw_mesh(a.integer(0), *vtx, *uv, *faces, a.integer(4));
+    return one();
+}
+
+method_result w_getshader(method_args& a) { return method_result::long_integer(getshader(a.text(0))); }
+
+method_result w_setvary(method_args& a) {
+    setvary(a.integer(0), a.integer(1));
+    return method_result::long_integer(1);
+}
+
+method_result w_copy_buffer(method_args& a) {
+    require_scene("copy_buffer");
+    copy_buffer(a.integer(0));  // the optional second integer has no effect
+    return method_result::long_integer(1);
+}
+
+}  // namespace plexo

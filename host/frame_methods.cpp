@@ -1,0 +1,92 @@
+// frame_methods.cpp
+// init_plexo, flipbuffer, getevents, exit_plexo, gettime and rnd: bringing the engine up
+// and driving the script's frame loop.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/scene.h"
+#include "core/texture.h"
+#include "display/display.h"
+#include "display/input.h"
+#include "host/clock.h"
+#include "host/methods.h"
+#include "shading/registry.h"
+#include "shading/vary.h"
+
+namespace plexo {
+
+namespace {
+
+// What init_plexo returns: the size stored by the call before (0, 0 at first), doubled when
+// that call opened the display with full = 0. Nothing else reads it.
+int32_t init_pair[2] = {0, 0};
+
+constexpr uint32_t wm_keydown = 0x100;
+constexpr uint32_t wm_mousemove = 0x200;
+constexpr uint32_t wm_lbuttondown = 0x201;
+
+int32_t doubled(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) * 2u); }
+
+}  // namespace
+
+frame_pacer& flip_pacer() {
+    static frame_pacer pacer(monotonic_ms, sleep_ms);
+    return pacer;
+}
+
+method_result w_init_plexo(method_args& a) {
+    method_result result = method_result::int_list({init_pair[0], init_pair[1]});
+    const int32_t full = a.integer(0), width = a.integer(1), height = a.integer(2);
+    // Texts are taken before anything changes, so that a title or name the interpreter
+    // cannot convert leaves the system as it was.
+    std::optional<std::vector<std::string>> shader_names;
+    if (a.given(3) && a.is_list(3)) shader_names = a.texts(3);
+    const std::string title = a.given(4) ? a.text(4) : std::string("Plexo");
+
+    init_pair[0] = width;
+    init_pair[1] = height;
+    if (!display_open(title, width, height)) return result;  // also while one is open already
+    scene_create(width, height);
+    if (full == 0) {
+        init_pair[0] = doubled(init_pair[0]);
+        init_pair[1] = doubled(init_pair[1]);
+    }
+    register_builtin_shaders();
+    load_shader_library(shader_names ? &*shader_names : nullptr);
+    texture_at(15).load_file("window.bmp");
+    return result;
+}
+
+method_result w_flipbuffer(method_args&) {
+    if (vary) vary[PLEXO_VARY_DITHER] = 0x55555555u << (static_cast<uint32_t>(frame_counter) & 1u);
+    flip_pacer().pace();
+    if (the_scene) display_present(the_scene->renderer->current);  // a lost frame is not an error
+    frame_counter = static_cast<int32_t>(static_cast<uint32_t>(frame_counter) + 1u);
+    return method_result::integer(1);
+}
+
+method_result w_getevents(method_args&) {
+    method_result events = method_result::list({});
+    tevent e{};
+    while (read_event(e)) {
+        if (e.message == wm_keydown || e.message == wm_mousemove || e.message == wm_lbuttondown)
+            flip_pacer().input_seen();
+        events.items.push_back(method_result::int_list({static_cast<int32_t>(e.message),
+                                                        static_cast<int32_t>(e.wparam),
+                                                        static_cast<int32_t>(e.lparam)}));
+    }
+    return events;
+}
+
+method_result w_exit_plexo(method_args&) { return method_result::integer(1); }
+
+method_result w_gettime(method_args&) { return method_result::real(local_time_seconds()); }
+
+method_result w_rnd(method_args& a) {
+    return method_result::integer(static_cast<int32_t>(random_below(static_cast<uint32_t>(a.integer(0)))));
+}
+
+}  // namespace plexo

@@ -1,0 +1,74 @@
+// method.h
+// What a script method is, independent of the interpreter that calls it: a row of the
+// method table, the parsed arguments its work reads, and the result it builds. The
+// interpreter layer (host/cpython/) parses the arguments with the row's format, hands them
+// over through method_args and turns the method_result into the interpreter's objects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text2d/draw2d.h"
+
+namespace plexo {
+
+// A result as the script sees it. `integer` and `long_integer` are both 32-bit values; the
+// script sees the second as a long (1L).
+struct method_result {
+    enum class kind { integer, long_integer, real, text, list };
+    kind type = kind::integer;
+    int32_t number = 0;
+    double real_value = 0.0;
+    std::string text_value;  // handed over up to its first zero byte
+    std::vector<method_result> items;
+
+    static method_result integer(int32_t v) { return {kind::integer, v, 0.0, {}, {}}; }
+    static method_result long_integer(int32_t v) { return {kind::long_integer, v, 0.0, {}, {}}; }
+    static method_result real(double v) { return {kind::real, 0, v, {}, {}}; }
+    static method_result text(std::string v) { return {kind::text, 0, 0.0, std::move(v), {}}; }
+    static method_result list(std::vector<method_result> v) { return {kind::list, 0, 0.0, {}, std::move(v)}; }
+    static method_result int_list(std::initializer_list<int32_t> values) {
+        method_result r = list({});
+        for (int32_t v : values) r.items.push_back(integer(v));
+        return r;
+    }
+};
+
+// The arguments of one call, by their position in the method's format. Reading an argument
+// as another kind than its format character is a programming error.
+class method_args {
+public:
+    virtual ~method_args() = default;
+    virtual int32_t integer(int index) = 0;  // "i"
+    virtual float real(int index) = 0;       // "f"
+    // "O"/"S" after "|": whether the script gave it.
+    virtual bool given(int index) = 0;
+    // The str() form of an "O"/"S" argument as bytes. Throws script_error(pending) when the
+    // interpreter cannot make it (e.g. a unicode object it cannot encode).
+    virtual std::string text(int index) = 0;
+    virtual bool is_list(int index) = 0;
+    // An "O" argument that is a list, read element by element (see number_list).
+    virtual std::unique_ptr<number_list> numbers(int index) = 0;
+    // The str() forms of the elements of an "O" argument that is a list.
+    virtual std::vector<std::string> texts(int index) = 0;
+};
+
+using method_work = method_result (*)(method_args& args);
+
+// One row of the method table. The work throws plexo::script_error (mapped to the
+// interpreter's exceptions) or std::bad_alloc (MemoryError).
+struct method_def {
+    const char* name;
+    const char* doc;
+    const char* format;  // PyArg_ParseTuple format; null: the arguments are not looked at
+    const char* trace;   // trace label; null: the method writes no trace line
+    method_work work;
+};
+
+// True when the build switch PLEXO_METHOD_TRACE is on. Tests may turn it on to check the
+// labels; the program itself never changes it.
+extern bool method_trace;
+
+}  // namespace plexo

@@ -1,0 +1,50 @@
+// module.cpp
+// The initialiser registry and create_script_module.
+#include "host/module.h"
+
+namespace plexo {
+
+namespace {
+std::vector<std::pair<std::string, module_initializer>>& initializer_list() {
+    static std::vector<std::pair<std::string, module_initializer>> list;
+    return list;
+}
+}  // namespace
+
+void register_initializer(const std::string& key, module_initializer initializer) {
+    initializer_list().emplace_back(key, initializer);
+}
+
+const std::vector<std::pair<std::string, module_initializer>>& module_initializers() {
+    return initializer_list();
+}
+
+script_module& the_script_module() {
+    static script_module module;
+    return module;
+}
+
+script_host_start create_script_module(const std::vector<std::string>& library_names,
+                                       const std::string& program,
+                                       const std::vector<std::string>& arguments) {
+    script_host_start result;
+    interpreter_load load = load_cpython2(library_names);
+    if (!load.host) {
+        result.failure = load.failure;
+        return result;
+    }
+    result.host = std::move(load.host);
+    try {
+        result.host->start(program, arguments);
+        script_module& module = the_script_module();
+        module.methods.clear();
+        for (const auto& entry : module_initializers()) entry.second(module);
+        result.host->register_module(module.name, module.methods);
+    } catch (...) {
+        // Dropped without a message: the launch goes ahead, and a script that needs the
+        // module meets the problem when it imports it.
+    }
+    return result;
+}
+
+}  // namespace plexo

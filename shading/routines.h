@@ -1,0 +1,44 @@
+// routines.h
+// The fourteen built-in span routines, in their registration order, as sets: the plain
+// reference forms (routines_ref.cpp) and the fast forms (routines_sse2.cpp, AVX2 parts in
+// routines_avx2.cpp chosen at run time). Every fast form falls back to its reference form
+// for the spans it cannot prove identical (overlapping buffers, negative strides).
+#pragma once
+
+#include "plexo_span.h"
+
+namespace plexo {
+
+enum builtin_shader : int {
+    shader_normal = 0,
+    shader_laut = 1,
+    shader_rumput = 2,
+    shader_reflect = 3,
+    shader_fog = 4,
+    shader_font = 5,
+    shader_prewindow = 6,
+    shader_2dwindow = 7,
+    shader_2dmul = 8,
+    shader_2d = 9,
+    shader_2dmulover = 10,
+    shader_hutan = 11,
+    shader_kristal = 12,
+    shader_flat = 13,
+    builtin_shader_count = 14
+};
+
+extern const char* const builtin_shader_names[builtin_shader_count];
+
+struct routine_set {
+    plexo_shader_proc proc[builtin_shader_count];
+};
+
+const routine_set& reference_routines();
+const routine_set& fast_routines();   // the widest form this processor runs
+
+// The AVX2 forms of the routines that gain from it (null where none); only called
+// when the processor has AVX2.
+void avx2_override(routine_set& set);
+bool cpu_has_avx2();
+
+}  // namespace plexo

@@ -1,0 +1,81 @@
+// main.cpp
+// plexo-assets: writes the generated pictures of the demo and the examples.
+//   plexo-assets OUTDIR            every asset
+//   plexo-assets OUTDIR NAME...    the named ones
+//   plexo-assets --list            the names, one a line
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include "paint.h"
+#include "writers.h"
+
+namespace {
+
+enum class format { png, jpeg, bmp };
+
+struct asset {
+    const char* name;
+    assets::canvas (*paint)();
+    format kind;
+};
+
+// !!! The build lists these names too (tools/assets/CMakeLists.txt). !!!
+const asset table[] = {
+    {"window.bmp", assets::paint_window_skins, format::bmp},
+    {"sprites.png", assets::paint_sprites, format::png},
+    {"critters.bmp", assets::paint_critters, format::bmp},
+    {"tiles.bmp", assets::paint_tiles, format::bmp},
+    {"shades.png", assets::paint_shades, format::png},
+    {"banner.jpg", assets::paint_banner, format::jpeg},
+    {"background.jpg", assets::paint_background, format::jpeg},
+};
+
+constexpr int jpeg_quality = 92;  // the source; the engine's cache copy is re-encoded at 80
+
+bool write(const asset& a, const std::string& dir) {
+    std::string path = dir + "/" + a.name, error;
+    assets::canvas c = a.paint();
+    bool ok = a.kind == format::png    ? assets::write_png(path, c, error)
+              : a.kind == format::jpeg ? assets::write_jpeg(path, c, jpeg_quality, error)
+                                       : assets::write_bmp(path, c, error);
+    if (!ok) std::fprintf(stderr, "plexo-assets: cannot write %s: %s\n", path.c_str(), error.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const asset& a : table) std::printf("%s\n", a.name);
+        return 0;
+    }
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: plexo-assets OUTDIR [NAME...]\n       plexo-assets --list\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "plexo-assets: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    bool ok = true;
+    if (argc == 2) {
+        for (const asset& a : table) ok = write(a, dir) && ok;
+        return ok ? 0 : 1;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const asset* found = nullptr;
+        for (const asset& a : table)
+            if (std::strcmp(a.name, argv[i]) == 0) found = &a;
+        if (!found) {
+            std::fprintf(stderr, "plexo-assets: no asset named %s (see --list)\n", argv[i]);
+            ok = false;
+            continue;
+        }
+        ok = write(*found, dir) && ok;
+    }
+    return ok ? 0 : 1;
+}
