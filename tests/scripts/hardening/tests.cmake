@@ -14,6 +14,6 @@ if(VALGRIND AND NOT PLEXO_SANITIZE)
   plexo_script_test(NAME hardening.soak_memcheck SCRIPT soak.py FIXTURES ${hardening_fixtures}
                     ARGS 400 STDOUT ok TIMEOUT 900
                     WRAP ${VALGRIND} --tool=memcheck --error-exitcode=99 --leak-check=full
-                         --errors-for-leak-kinds=definite --show-leak-kinds=definite
+                         --errors-for-leak-kinds=definite --show-leak-kinds=definite --num-callers=60
                          --suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/valgrind.supp)
 endif()

@@ -1,4 +1,4 @@
-# hardening_util.py — helpers shared by the bad-input scripts (Python 2, run inside plexo).
+# hardening_util.py - helpers shared by the bad-input scripts (Python 2, run inside plexo).
 import os
 import struct
 import subprocess
@@ -10,13 +10,16 @@ W, H = 160, 120
 
 
 def screen():
-    """The X screen's pixels as an opaque byte string (xwd dump), after two presents."""
+    """The X screen's pixels as an opaque byte string, after two presents. An xwd dump's
+    header and colour map carry padding of no meaning; only its pixel data is kept."""
     plexo.flipbuffer(0)
     plexo.flipbuffer(0)
     p = subprocess.Popen(["xwd", "-silent", "-root"], stdout=subprocess.PIPE)
     out = p.communicate()[0]
     assert p.returncode == 0, "xwd failed"
-    return out
+    header_size, = struct.unpack(">I", out[0:4])
+    ncolors, = struct.unpack(">I", out[76:80])
+    return out[header_size + 12 * ncolors:]
 
 
 def expect(exc, text, fn, *args):
