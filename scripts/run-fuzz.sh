@@ -6,6 +6,7 @@
 # Corpora live in out/fuzz/<target>/ (seeded by plexo_make_fixtures); crashes in out/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-font image raster text}
 jobs=${FUZZ_JOBS:-1}
@@ -21,13 +22,15 @@ $build/fixtures-build/plexo_make_fixtures "$gen"
 seeds=$gen/seeds
 status=0
 for t in $targets; do
-  corpus=out/fuzz/$t
+  corpus=$top/out/fuzz/$t   # absolute: the targets work in a folder of their own
   mkdir -p "$corpus"
   cp -n "$seeds/$t"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz_$t: ${seconds}s"
-  if ! "$build/tests/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
-       -artifact_prefix=out/fuzz/crashes/"$t"- -print_final_stats=1 -max_len=65536 \
-       >"out/fuzz/$t.log" 2>&1; then
+  parallel=()
+  [ "$jobs" -gt 1 ] && parallel=(-fork="$jobs")
+  if ! "$top/$build/tests/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" "${parallel[@]}" \
+       -artifact_prefix="$top/out/fuzz/crashes/$t-" -print_final_stats=1 -max_len=65536 \
+       >"$top/out/fuzz/$t.log" 2>&1; then
     echo "fuzz_$t: FOUND A PROBLEM (see out/fuzz/$t.log and out/fuzz/crashes/)"
     status=1
   fi
