@@ -5,7 +5,9 @@
 #include <emmintrin.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "core/bulk_kernels.h"
 #include "core/pool.h"
@@ -95,12 +97,30 @@ void copy_sse2_stream(uint32_t* d, const uint32_t* s, size_t n) {
 
 namespace {
 
+// The largest cache the kernel describes for cpu0 (sysfs), else what the C library reports.
+// sysfs comes first: inside virtual machines the C library's CPUID reading can report the
+// whole package's cache, several times what one core's cluster shares.
 int64_t last_level_cache_bytes() {
+    int64_t best = 0;
+    for (int index = 0; index < 8; ++index) {
+        const std::string path = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
+        FILE* f = std::fopen(path.c_str(), "r");
+        if (!f) break;
+        long long v = 0;
+        char unit = 0;
+        const int got = std::fscanf(f, "%lld%c", &v, &unit);
+        std::fclose(f);
+        if (got >= 1) {
+            const int64_t bytes = unit == 'K' ? v << 10 : unit == 'M' ? v << 20 : v;
+            if (bytes > best) best = bytes;
+        }
+    }
+    if (best > 0) return best;
     for (int name : {_SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
         const long v = sysconf(name);
         if (v > 0) return v;
     }
-    return int64_t(8) << 20;  // what the system does not tell: a common L3 size
+    return int64_t(8) << 20;  // nothing tells: a common L3 size
 }
 
 struct bulk_state {

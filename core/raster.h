@@ -33,7 +33,7 @@ void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint
 
 // Designation of texture id 0..31 (PLEXO_DESIG_TEXTURE0 + id); none for other ids.
 constexpr uint32_t texture_designation(int32_t id) {
-    return (id >= 0 && id < 32) ? PLEXO_DESIG_TEXTURE0 + static_cast<uint32_t>(id) : PLEXO_DESIG_NONE;
+    return (id >= 0 && id < 32) ? PLEXO_DESIG_TEXTURE0 + static_cast<uint32_t>(id) : static_cast<uint32_t>(PLEXO_DESIG_NONE);
 }
 
 }  // namespace plexo

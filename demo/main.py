@@ -456,6 +456,9 @@ class Game(object):
 
 def main():
     limit = frame_limit()
+    # The skin is colour-keyed: loading it masked first keeps its cache copy a lossless BMP
+    # (init_plexo's own load of window.bmp then finds that copy).
+    plexo.tx_load(15, "window.bmp", 1)
     plexo.init_plexo(1, W, H, [], TITLE)
     try:
         plexo.scn_clear(0)

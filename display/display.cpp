@@ -22,6 +22,8 @@ input_hook_proc display_input_hook = nullptr;
 
 namespace {
 
+platform* current_platform = nullptr;
+
 struct display_state {
     window_handle window = 0;
     bool surface = false;
@@ -79,6 +81,10 @@ bool open_fullscreen(platform& p, const std::string& title, int32_t width, int32
 }
 
 }  // namespace
+
+platform& display_platform() { return current_platform ? *current_platform : sdl_platform(); }
+
+void display_set_platform(platform* p) { current_platform = p; }
 
 void display_module_start() {
     input_queue_reset();

@@ -1,7 +1,6 @@
 // routines.h
 // The fourteen built-in span routines, in their registration order, as sets: the plain
-// reference forms (routines_ref.cpp) and the fast forms (routines_sse2.cpp, AVX2 parts in
-// routines_avx2.cpp chosen at run time). Every fast form falls back to its reference form
+// reference forms (routines_ref.cpp) and the fast forms (routines_sse2.cpp). Every fast form falls back to its reference form
 // for the spans it cannot prove identical (overlapping buffers, negative strides).
 #pragma once
 
@@ -34,11 +33,6 @@ struct routine_set {
 };
 
 const routine_set& reference_routines();
-const routine_set& fast_routines();   // the widest form this processor runs
-
-// The AVX2 forms of the routines that gain from it (null where none); only called
-// when the processor has AVX2.
-void avx2_override(routine_set& set);
-bool cpu_has_avx2();
+const routine_set& fast_routines();
 
 }  // namespace plexo

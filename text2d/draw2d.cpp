@@ -36,9 +36,12 @@ constexpr int32_t window_texture = 15;
 // [SECTION] argument checks
 // ============================================================================================
 
+// Shortest text that reads back as v; plain digits below 1e16 (only values outside the
+// fixed-point range or not finite are ever shown, so fixed notation stays short).
 std::string number_text(double v) {
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const auto format = std::fabs(v) < 1e16 ? std::chars_format::fixed : std::chars_format::general;
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, format);
     return std::string(buffer, result.ptr);
 }
 

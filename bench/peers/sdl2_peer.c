@@ -47,7 +47,7 @@ typedef struct {
     SDL_Surface* frame;
     SDL_Renderer* r;
     SDL_Texture* tex;
-    quad_corner* quads;
+    bench_corner* quads;
     int count;
 } w4_ctx;
 
@@ -62,7 +62,7 @@ static void w4_work(void* p) {
     for (int i = 0; i < c->count; i++) {
         SDL_Vertex v[4];
         for (int k = 0; k < 4; k++) {
-            const quad_corner* q = &c->quads[i * 4 + k];
+            const bench_corner* q = &c->quads[i * 4 + k];
             v[k].position.x = (float)q->x;
             v[k].position.y = (float)q->y;
             v[k].color = (SDL_Color){255, 255, 255, 255};

@@ -18,7 +18,7 @@ typedef struct {
 typedef struct {
     SDL_Surface* frame;
     glyph_cache* cache;
-    text_line* lines;
+    bench_line* lines;
     int count;
 } w5_ctx;
 

@@ -132,8 +132,8 @@ private:
 bool object_text(PyObject* o, std::string& out);
 
 // Builds the interpreter's method table for `methods`: one handler per row, all of them the
-// same frame. The rows must outlive the interpreter. Null when there are more rows than
-// handlers.
+// same frame. The rows must outlive the interpreter, and so does the table (static storage).
+// Null when the handlers (128) or tables (16) of the process are used up.
 PyMethodDef* make_method_table(const std::vector<method_def>& methods);
 
 }  // namespace plexo::cpython

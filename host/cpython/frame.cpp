@@ -166,9 +166,14 @@ PyObject* raise(const script_error& e) {
     return raise(*py.PyExc_RuntimeError, e.what());
 }
 
-// Rows bound to handler numbers; the numbers are handed out once and never reused.
+// Rows bound to handler numbers; the numbers are handed out once and never reused. The
+// interpreter keeps the tables for the rest of the process, so they live in static storage:
+// one entry per handler plus an all-zero terminator per table.
 const method_def* bound[max_handlers] = {};
 int handlers_used = 0;
+constexpr int max_tables = 16;
+PyMethodDef table_storage[max_handlers + max_tables] = {};
+int tables_made = 0;
 
 PyObject* frame(int n, PyObject* args) {
     const method_def& m = *bound[n];
@@ -210,15 +215,17 @@ constexpr auto handlers = make_handlers(std::make_integer_sequence<int, max_hand
 }  // namespace
 
 PyMethodDef* make_method_table(const std::vector<method_def>& methods) {
-    if (methods.size() > static_cast<size_t>(max_handlers - handlers_used)) return nullptr;
-    // The interpreter keeps the table for the rest of the process.
-    auto* table = new PyMethodDef[methods.size() + 1]();
+    if (tables_made == max_tables ||
+        methods.size() > static_cast<size_t>(max_handlers - handlers_used))
+        return nullptr;
+    PyMethodDef* table = table_storage + handlers_used + tables_made;
+    ++tables_made;
     for (size_t i = 0; i < methods.size(); ++i) {
         int n = handlers_used++;
         bound[n] = &methods[i];
         table[i] = PyMethodDef{methods[i].name, handlers[n], METH_VARARGS, methods[i].doc};
     }
-    return table;  // ends with the all-zero entry
+    return table;  // the entry after the last row is still all zero
 }
 
 }  // namespace cpython

@@ -25,6 +25,8 @@ python_api py;
 
 namespace {
 
+// The "%d" of the reports is errno as the loader leaves it: dlopen and dlsym have no error
+// number of their own (glibc usually leaves 0); the loader's message on the next line says why.
 const char* const fatal_line = "Python could not be properly initialized. We must quit.\n";
 
 std::string printf_text(const char* format, int code, const std::string& name) {

@@ -18,12 +18,23 @@ std::string glyph_name(int code) {
     return s;
 }
 
+constexpr int line_height_code = 'j';  // the engine's line height is this glyph's h
+
 // Whether the glyph has ink in the pen-relative columns from..to-1.
 bool has_ink(const glyph_bitmap& g, int from, int to) {
     for (int y = 0; y < g.rows; ++y)
         for (int x = std::max(0, from - g.left); x < std::min(g.width, to - g.left); ++x)
             if (g.coverage[size_t(y) * g.width + x]) return true;
     return false;
+}
+
+// Cell rows down to the lowest row with ink in the cell's columns (the cell's top is `top`
+// pixels above the baseline).
+int ink_bottom(const glyph_bitmap& g, int left, int w, int top) {
+    for (int y = g.rows - 1; y >= 0; --y)
+        for (int x = std::max(0, left - g.left); x < std::min(g.width, left + w - g.left); ++x)
+            if (g.coverage[size_t(y) * g.width + x]) return top - g.top + y + 1;
+    return 0;
 }
 
 }  // namespace
@@ -55,9 +66,10 @@ bool pack_font(const std::vector<glyph_bitmap>& input, int ascent, int descent, 
         error = "glyphs are " + std::to_string(height) + " pixels tall; at most 255 fit";
         return false;
     }
-    out.line_height = height;
+    out.cell_height = height;
 
-    // Cells: left edge, width, and whether they hold ink (blank cells share one atlas area).
+    // Cells: left edge, width, and whether they hold ink. Blank cells have no rows and need
+    // no atlas area, except a blank 'j', which keeps the full height over blank columns.
     std::vector<int> lefts(glyphs.size());
     std::vector<bool> inked(glyphs.size());
     int blank_width = 0;
@@ -83,7 +95,7 @@ bool pack_font(const std::vector<glyph_bitmap>& input, int ascent, int descent, 
         if (ink && has_ink(g, g.advance + 1, g.left + g.width)) ++out.cropped;
         lefts[i] = left;
         inked[i] = ink && has_ink(g, left, left + w);
-        if (!inked[i]) blank_width = std::max(blank_width, w);
+        if (!inked[i] && g.code == line_height_code) blank_width = w;
     }
 
     // Shelf packing: rows of cells `height` tall, left to right, in code order.
@@ -106,11 +118,12 @@ bool pack_font(const std::vector<glyph_bitmap>& input, int ascent, int descent, 
         glyph_cell& c = out.cells[i];
         c.code = glyphs[i].code;
         c.w = glyphs[i].advance + 1 - lefts[i];
-        c.h = height;
+        c.h = c.code == line_height_code ? height : inked[i] ? ink_bottom(glyphs[i], lefts[i], c.w, top) : 0;
         c.xoff = -lefts[i];
+        if (c.code == line_height_code) out.line_height = height;
         if (inked[i]) {
             place(c.w, c);
-        } else {
+        } else if (c.h > 0) {
             c.u = blank.u;
             c.v = blank.v;
         }

@@ -2,8 +2,11 @@
 // Turns rendered glyphs into a Plexo font file: glyph cells packed into the 256-byte-wide
 // atlas, one record per glyph, coverage stored inverted. Knows nothing of FreeType.
 //
-// Cells are top-aligned, as the engine draws them: every cell spans the same rows, from the
-// font's top line to its bottom line, so glyphs keep their vertical place without a baseline.
+// Cells are top-aligned, as the engine draws them: every cell starts at the font's top line,
+// so glyphs keep their vertical place without a baseline. A cell ends below its lowest ink
+// (blank glyphs get no rows, so the engine draws nothing for them), except that of 'j',
+// which spans the full height down to the font's bottom line: the engine takes the line
+// height from it.
 // Horizontally a cell runs from its left edge L (at most the ink's left, within -191..64 of
 // the pen) to advance + 1, so that the engine's pen advance w - xoff - 1 equals the advance.
 #pragma once
@@ -34,7 +37,8 @@ struct packed_font {
     std::vector<glyph_cell> cells;  // in code order
     int rows = 0;                   // atlas rows R
     std::vector<uint8_t> atlas;     // 256 * rows coverage bytes (not yet inverted)
-    int line_height = 0;            // the height of every cell
+    int cell_height = 0;            // from the top line to the bottom line
+    int line_height = 0;            // what the engine takes as line height: h of 'j', or 0
     int cropped = 0;                // glyphs whose ink reached right of advance + 1 (cut off)
 };
 

@@ -77,6 +77,7 @@ TEST_F(Mesh, FailureKeepsTheFacesDrawnBefore) {
     const bad cases[] = {
         {"point outside the lists", {0, 1, 2, -1, 0, 2, 3, 9}, -1, 0, -1, error_kind::pending, index_error},
         {"negative index", {0, 1, 2, -1, -2, 2, 3, 4}, -1, 0, -1, error_kind::pending, index_error},
+        {"fourth index -2", {0, 1, 2, -1, 0, 2, 3, -2}, -1, 0, -1, error_kind::pending, index_error},
         {"huge index", {0, 1, 2, -1, 0, 0x1p62, 3, 4}, -1, 0, -1, error_kind::pending, index_error},
         {"faces unreadable", {0, 1, 2, -1, 0, 2, 3, 4}, -1, 0, 5, error_kind::pending, index_error},
         {"position out of range", {0, 1, 2, -1, 0, 2, 3, 4}, 6, 1e9, -1, error_kind::value_error,

@@ -120,12 +120,20 @@ TEST_F(Window, CellsComeFromTheChosenSkinOnly) {
 // Against the plain reference: the blur first, then every cell, over a busy frame; windows
 // partly outside the frame and the clip rectangle included.
 TEST_F(Window, MatchesTheCellByCellReference) {
-    const struct {
+    struct window_case {
         int32_t m, x, y, w, h;
         bool clipped;
-    } cases[] = {{1, 8, 4, 3, 2, false},    {1, -50, -40, 20, 20, false}, {0, 40, 30, 9, 9, false},
+    };
+    const window_case cases[] = {{1, 8, 4, 3, 2, false},    {1, -50, -40, 20, 20, false}, {0, 40, 30, 9, 9, false},
                  {2, -3, -5, 9, 7, true},   {0, 60, -70, 1, 30, false},   {1, 4, 4, -3, 2, false}};
-    for (const auto& c : cases) {
+    std::vector<window_case> all(std::begin(cases), std::end(cases));
+    for (int k = 0; k < 8; ++k) {  // every alignment of the cells to the frame's and clip's edges
+        all.push_back({0, -40 - k, -30 - k, 12, 10, false});
+        all.push_back({1, 20 + k, 14 + k, 10, 9, false});
+        all.push_back({2, -7 - k, -9 - k, 10, 9, true});
+        all.push_back({0, 22 + k, 16 + k, 8, 7, true});
+    }
+    for (const window_case& c : all) {
         SCOPED_TRACE(testing::Message() << "window at " << c.x << ", " << c.y);
         paint_skin(c.m);
         if (c.clipped) scn_setclip(5, 3, 50, 41);

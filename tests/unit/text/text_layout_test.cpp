@@ -3,6 +3,8 @@
 // records what the real rasteriser hands it.
 #include "text_fixture.h"
 
+#include <functional>
+
 namespace text_test {
 namespace {
 
@@ -25,13 +27,17 @@ std::vector<placed> placed_glyphs() {
     return out;
 }
 
-// Where the grid font puts the characters of `lines`, line i at y0 + 11 i.
+// Where the grid font puts the characters of `lines`, line i at y0 + 11 i. Codes below 32
+// have no glyph there: they advance the pen by the default advance 4.
 std::vector<placed> expected_lines(const std::vector<std::string>& lines, int x0, int y0) {
     std::vector<placed> out;
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (size_t k = 0; k < lines[i].size(); ++k)
-            if (lines[i][k] >= 32)  // the grid font has no glyphs below 32
-                out.push_back({lines[i][k], x0 + 5 * int(k), y0 + 11 * int(i)});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int pen = x0;
+        for (char c : lines[i]) {
+            if (c >= 32) out.push_back({c, pen, y0 + 11 * int(i)});
+            pen += c >= 32 ? 5 : 4;
+        }
+    }
     return out;
 }
 
@@ -74,11 +80,11 @@ TEST_F(TextTest, AdvancesOfPresentAndAbsentGlyphs) {
     load(slot, f, true);
     fnt_textout(slot, 10, 5, 1, 7, "BBxj\ti");  // sh 7 is ignored: the font's routine draws
 
-    const std::vector<int> lefts = {8, 11, 20, 31, 35};
+    // pens: 10 -> 13 (B) -> 16 (B) -> 21 (x absent) -> 27 (j: 3 + 4 - 1) -> 30 (tab) -> 36
+    const std::vector<int> lefts = {8, 11, 25, 27, 30};
     ASSERT_EQ(seen.size(), lefts.size());
     for (size_t i = 0; i < lefts.size(); ++i) EXPECT_EQ(seen[i].left(), lefts[i]) << i;
-    // pens: 10 -> 13 (B) -> 16 (B) -> 21 (x absent) -> 27 (j: 3 + 4 - 1) -> 30 (tab) -> 36
-    EXPECT_EQ(seen[2].spans.front().count, 3) << "j spans 3 columns from its px 27 + 4 - 4";
+    EXPECT_EQ(seen[2].spans.front().count, 3) << "j: 3 columns, 4 right of the pen";
     EXPECT_EQ(fnt_textsize(slot, "BBxj\ti"), std::make_pair(26, 9));
     EXPECT_EQ(fnt_textsize(slot, ""), std::make_pair(0, 9));
 }
@@ -104,13 +110,13 @@ TEST_F(TextTest, EmptyTextSetsTheColourAndDrawsNothing) {
 
     // An empty paragraph draws no line, so the colour stays.
     fnt_parout(slot, 100, 0, 0, 0x00FFFFFF, 0, "");
-    EXPECT_EQ(vary[PLEXO_VARY_COLOR], 0x0000000Au);
+    EXPECT_EQ(vary[PLEXO_VARY_COLOR], 1u);
 }
 
 TEST_F(TextTest, NeverLoadedSlotMeasuresMinusTwoPerCharacter) {
     EXPECT_EQ(fnt_textsize(7, "hello"), std::make_pair(-10, 0));
     EXPECT_EQ(fnt_textsize(7, std::string("\0\n", 2)), std::make_pair(-4, 0));
-    EXPECT_EQ(fnt_parsize(7, 30, "hello"), std::make_pair(30, 0)) << "no line pitch: height 0";
+    EXPECT_EQ(fnt_parsize(7, 30, "hello"), std::make_pair(30, 1)) << "line pitch 0 + 1";
     fnt_textout(7, 10, 10, 0x00FFFFFF, 0, "hello");
     EXPECT_EQ(snapshot(), std::vector<uint32_t>(frame_w * frame_h, backdrop));
 }
@@ -127,7 +133,8 @@ TEST_F(TextTest, ParagraphBreaking) {
     const std::vector<paragraph_case> cases = {
         {"fits: one line, as fnt_textout", "hello world", 1000, {"hello world"}},
         {"'hello wor' below mw, 'hello worl' reaches it", "hello world", 50, {"hello ", "world"}},
-        {"one pixel more keeps it on one line", "hello world", 51, {"hello world"}},
+        {"'hello world' just below mw", "hello world", 56, {"hello world"}},
+        {"'hello world' reaching mw", "hello world", 55, {"hello ", "world"}},
         {"newline break", "ab\ncd", 1000, {"ab\n", "cd"}},
         {"text ending in a newline", "a\n", 1000, {"a\n"}},
         {"empty lines", "\n\nx", 1000, {"\n", "\n", "x"}},
@@ -138,7 +145,9 @@ TEST_F(TextTest, ParagraphBreaking) {
         {"a long word after a space", "ab cdefghij", 20, {"ab ", "cde", "fgh", "ij"}},
         {"width 0: one character per line", "ab c", 0, {"a", "b", " ", "c"}},
         {"negative width", "ab", -7, {"a", "b"}},
-        {"a newline at a width break", "abc\nd", 15, {"abc", "\n", "d"}},
+        {"width 0 with a newline", "a\nb", 0, {"a", "\n", "b"}},
+        {"control characters take no layout width, but draw with the default advance",
+         "a\t\t\tb c", 20, {"a\t\t\tb ", "c"}},
     };
     load(slot, grid_font(), true);
     for (const paragraph_case& c : cases) {
@@ -179,6 +188,7 @@ TEST_F(TextTest, ParagraphMeasures) {
         {"word wider than the width", "abcdefgh", 20, {15, 33}, {20, 33}},
         {"width 0: a line of one character measures it", "ab", 0, {5, 22}, {5, 22}},
         {"negative width, a space line", "a b", -3, {5, 33}, {5, 33}},
+        {"control characters take no layout width", "a\t\t\tb c", 20, {10, 22}, {20, 22}},
     };
     load(slot, grid_font());
     for (const measure_case& c : cases) {
@@ -188,24 +198,35 @@ TEST_F(TextTest, ParagraphMeasures) {
     }
 }
 
-// Every line the layout draws comes out of the same breaking as the measure: the number of
-// lines drawn matches the measured height, whatever the width.
-TEST_F(TextTest, LayoutAndMeasureAgreeOnLines) {
+// Whatever the width, every character is drawn exactly once and in order, lines follow one
+// another at the line pitch, no glyph starts at or past mw (when mw admits a glyph at all),
+// and the drawn lines are the lines the measure counts.
+TEST_F(TextTest, LayoutDrawsEveryCharacterOnceAtAnyWidth) {
+    scene_create(1100, 1500);  // room for the text at one character per line
     load(slot, grid_font(), true);
     const std::string text = "The quick brown fox\njumps over the lazy dog. Pack my box with "
-                             "five dozen liquor jugs.  Twospaces and averyveryverylongword end";
+                             "five dozen liquor jugs.  Two  spaces and averyveryverylongword end";
+    std::string printable;
+    for (char c : text)
+        if (c >= 32) printable += c;
     for (int32_t mw : {-1, 0, 1, 5, 6, 17, 40, 63, 100, 1000}) {
         SCOPED_TRACE(mw);
         seen.clear();
         fnt_parout(slot, mw, 0, 0, 1, 0, text);
-        int rows = 0;
-        for (const placed& p : placed_glyphs()) rows = std::max(rows, p.y / 11 + 1);
-        const auto [widest, height] = measure_paragraph(font_table[slot], text, mw);
-        EXPECT_GE(height / 11, rows);  // lines of spaces or newlines only are not drawn glyphs
-        EXPECT_LE(height / 11, int(text.size()));
-        for (const placed& p : placed_glyphs())
-            if (mw > 5) EXPECT_LT(p.x + 5, std::max(mw, 6)) << "a line never reaches mw";
-        (void)widest;
+        std::string drawn;
+        int last_y = 0;
+        for (const placed& p : placed_glyphs()) {
+            drawn += p.c;
+            EXPECT_EQ(p.y % 11, 0);
+            EXPECT_GE(p.y, last_y);
+            last_y = p.y;
+            if (mw > 5) {
+                EXPECT_LT(p.x, mw);
+            }
+        }
+        EXPECT_EQ(drawn, printable);
+        const int lines = measure_paragraph(font_table[slot], text, mw).second / 11;
+        EXPECT_EQ(last_y / 11 + 1, lines) << "the text ends in a printable character";
     }
 }
 
@@ -257,9 +278,17 @@ TEST_F(TextTest, PositionsOutsideTheFixedPointRangeAreRefused) {
               std::string("fnt_textout3d: y must be in -134217728..134217727, got 134217728"));
     EXPECT_TRUE(seen.empty());
 
-    // A pen that runs past the range skips the glyphs out there, far outside any frame.
-    fnt_textout(slot, 32760, 0, 1, 0, "abc");
+    // A pen from the left end of the range crosses the frame and runs past the right end:
+    // the glyphs in the frame are drawn, those out of the range are skipped.
     fnt_textout(slot, -32768, 10, 1, 0, std::string(20000, 'a'));
+    ASSERT_EQ(seen.size(), 20u) << "pens -3, 2, ..., 92 of 'a' + 5k";
+    EXPECT_EQ(seen.front().left(), 0);
+    EXPECT_EQ(seen.front().spans.front().u, float('a' + 3)) << "clipped 3 columns in";
+    EXPECT_EQ(seen[1].left(), 2);
+    EXPECT_EQ(seen.back().left(), 92);
+    seen.clear();
+    fnt_textout(slot, 32760, 0, 1, 0, "abc");
+    fnt_parout(slot, 1000000, 32767, 20, 1, 0, "abcdefgh");
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(vary[PLEXO_VARY_COLOR], 1u);
 }

@@ -1,0 +1,29 @@
+// raster_walk.h
+// The rasteriser's walk over a frame described by plain numbers, apart from trender, so
+// that tests and benchmarks can drive it over buffers of their own.
+#pragma once
+
+#include <cstdint>
+#include "core/raster.h"
+
+namespace plexo {
+
+// The renderer fields the rasteriser reads: clip bounds in 16.16 (x) and 28.4 (y), size.
+struct raster_frame {
+    int32_t clip_left_fx = 0;
+    int32_t clip_right_fx = 0;
+    int32_t clip_top_fx = 0;
+    int32_t clip_bottom_fx = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+raster_frame raster_frame_of(const trender& renderer);
+
+// Clips, walks and hands the spans of one polygon to `shader` with `ctx`; vary slot 16
+// (through ctx.vary, when set) receives 1 / count before every span. Slots 1 and 3 and
+// the context are the caller's (raster_draw sets them). Needs raster_tables_create.
+void raster_polygon(const raster_frame& frame, const tvertex* vertices, int32_t count,
+                    plexo_shader_proc shader, plexo_context& ctx);
+
+}  // namespace plexo

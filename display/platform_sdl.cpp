@@ -1,0 +1,286 @@
+// platform_sdl.cpp
+// The SDL2 back end: one SDL window, a frame surface in the window's pixel format,
+// SDL_BlitScaled onto the window surface for the stretched copy, and a message pump that
+// hands SDL events to the window procedure as Windows messages (sdl_events.cpp).
+#include <SDL.h>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+#include "display/latin1.h"
+#include "display/platform.h"
+#include "display/sdl_events.h"
+
+namespace plexo {
+
+namespace {
+
+class sdl_backend final : public platform {
+public:
+    bool video_start() override {
+        if (video_)
+            return true;
+        // Signals keep their ordinary meaning: SDL would otherwise turn SIGTERM into a
+        // quit event that only a pumping script ever sees.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window surface stays the system's own image in the window's pixel format.
+        // Otherwise SDL may move it to a GPU texture on first use, recreating the window
+        // and changing the surface's format under the frame surface made for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        return video_;
+    }
+
+    void video_stop() override {
+        if (!video_)
+            return;
+        destroy_surface();
+        if (window_)
+            destroy_window(SDL_GetWindowID(window_));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_ = false;
+    }
+
+    void screen_size(int32_t& width, int32_t& height) override {
+        SDL_Rect bounds{0, 0, 0, 0};
+        SDL_GetDisplayBounds(0, &bounds);
+        width = bounds.w;
+        height = bounds.h;
+    }
+
+    window_handle create_window(const std::string& title, int32_t x, int32_t y, int32_t width,
+                                int32_t height, bool popup, window_proc proc) override {
+        if (window_ || !video_)
+            return 0;
+        const Uint32 flags =
+            SDL_WINDOW_HIDDEN | (popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(latin1_to_utf8(title).c_str(), x, y, width > 0 ? width : 1,
+                                   height > 0 ? height : 1, flags);
+        if (!window_)
+            return 0;
+        proc_ = proc;
+        input_ = sdl_input_state{};
+        const window_handle handle = SDL_GetWindowID(window_);
+        // Events of the hidden window's creation are not the script's business.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        send(handle, WM_CREATE, 0, 0);
+        return handle;
+    }
+
+    void show_window(window_handle handle) override {
+        if (!own(handle))
+            return;
+        SDL_ShowWindow(window_);
+        sdl_window_geometry g = geometry();
+        send(handle, WM_SHOWWINDOW, 1, 0);
+        send(handle, WM_SIZE, SIZE_RESTORED, make_lparam(g.width, g.height));
+        send(handle, WM_MOVE, 0, make_lparam(g.x, g.y));
+    }
+
+    void add_zoom_commands(window_handle handle) override {
+        if (own(handle))
+            input_.zoom_commands = true;
+    }
+
+    void destroy_window(window_handle handle) override {
+        if (!own(handle))
+            return;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        proc_ = nullptr;
+    }
+
+    void frame_extents(window_handle handle, int32_t& left, int32_t& top, int32_t& right,
+                       int32_t& bottom) override {
+        int t = 0, l = 0, b = 0, r = 0;
+        if (!own(handle) || SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) != 0)
+            t = l = b = r = 0;  // no window manager, no frame
+        left = l, top = t, right = r, bottom = b;
+    }
+
+    void set_outer_rect(window_handle handle, int32_t x, int32_t y, int32_t width,
+                        int32_t height) override {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        frame_extents(handle, left, top, right, bottom);
+        if (!own(handle))
+            return;
+        // SDL places and sizes the client area; the smallest client is one pixel.
+        const int32_t client_width = width - left - right;
+        const int32_t client_height = height - top - bottom;
+        SDL_SetWindowSize(window_, client_width > 0 ? client_width : 1,
+                          client_height > 0 ? client_height : 1);
+        SDL_SetWindowPosition(window_, x + left, y + top);
+    }
+
+    void client_size(window_handle handle, int32_t& width, int32_t& height) override {
+        int w = 0, h = 0;
+        if (own(handle))
+            SDL_GetWindowSize(window_, &w, &h);
+        width = w;
+        height = h;
+    }
+
+    bool enter_fullscreen(window_handle handle, int32_t width, int32_t height) override {
+        if (!own(handle))
+            return false;
+        SDL_SetWindowSize(window_, width, height);
+        SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, width, height, 0, nullptr};
+        if (SDL_SetWindowDisplayMode(window_, &mode) != 0)
+            return false;
+        SDL_ShowWindow(window_);
+        return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+
+    void leave_fullscreen(window_handle handle) override {
+        if (own(handle))
+            SDL_SetWindowFullscreen(window_, 0);
+    }
+
+    bool create_surface(window_handle handle, int32_t width, int32_t height,
+                        surface_format& format) override {
+        if (!own(handle) || frame_)
+            return false;
+        const Uint32 pixel_format = SDL_GetWindowPixelFormat(window_);
+        if (pixel_format == SDL_PIXELFORMAT_UNKNOWN)
+            return false;
+        frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 0, pixel_format);
+        if (!frame_)
+            return false;
+        SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+        const SDL_PixelFormat* f = frame_->format;
+        format.rgb = !SDL_ISPIXELFORMAT_INDEXED(pixel_format) &&
+                     !SDL_ISPIXELFORMAT_FOURCC(pixel_format) && f->Rmask && f->Gmask && f->Bmask;
+        format.bits = f->BytesPerPixel * 8u;  // what a pixel occupies, padding included
+        format.red_mask = f->Rmask;
+        format.green_mask = f->Gmask;
+        format.blue_mask = f->Bmask;
+        return true;
+    }
+
+    void destroy_surface() override {
+        SDL_FreeSurface(frame_);
+        frame_ = nullptr;
+    }
+
+    bool lock_surface(uint8_t*& pixels, int32_t& pitch) override {
+        if (!frame_ || SDL_LockSurface(frame_) != 0)
+            return false;
+        pixels = static_cast<uint8_t*>(frame_->pixels);
+        pitch = frame_->pitch;
+        return true;
+    }
+
+    void unlock_surface() override {
+        if (frame_)
+            SDL_UnlockSurface(frame_);
+    }
+
+    void stretch_to_client(window_handle handle) override {
+        if (!own(handle) || !frame_)
+            return;
+        // Fetched every time: a resize invalidates the window surface.
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (!target)
+            return;
+        if (target->w == frame_->w && target->h == frame_->h) {
+            SDL_BlitSurface(frame_, nullptr, target, nullptr);
+        } else {
+            SDL_Rect whole{0, 0, target->w, target->h};
+            SDL_BlitScaled(frame_, nullptr, target, &whole);
+        }
+        SDL_UpdateWindowSurface(window_);
+    }
+
+    void flip(window_handle handle) override { stretch_to_client(handle); }
+
+    void pump_messages(window_handle handle) override {
+        SDL_Event event;
+        while (own(handle) && SDL_PollEvent(&event)) {
+            if (!for_window(event, handle))
+                continue;
+            message_batch batch;
+            translate_sdl_event(event, input_, geometry(), batch);
+            for (int i = 0; i < batch.count && own(handle); ++i)
+                send(handle, batch.messages[i].message, batch.messages[i].wparam,
+                     batch.messages[i].lparam);
+        }
+    }
+
+    void sleep_ms(int32_t ms) override {
+        if (ms <= 0)
+            std::this_thread::yield();
+        else
+            SDL_Delay(static_cast<Uint32>(ms));
+    }
+
+    void end_process() override {
+        std::fflush(nullptr);  // C streams, and with them the interpreter's file objects
+        _exit(0);
+    }
+
+    // SDL's clipboard lives in its video subsystem, which is started on first use.
+    void clipboard_put(const std::string& utf8) override {
+        if (video_start())
+            SDL_SetClipboardText(utf8.c_str());
+    }
+
+    std::string clipboard_get() override {
+        if (!video_start())
+            return {};
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
+
+private:
+    bool own(window_handle handle) const {
+        return window_ && handle == SDL_GetWindowID(window_);
+    }
+
+    // Events that name a window are taken only for ours.
+    static bool for_window(const SDL_Event& e, window_handle handle) {
+        switch (e.type) {
+        case SDL_WINDOWEVENT: return e.window.windowID == handle;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return e.key.windowID == handle;
+        case SDL_TEXTINPUT: return e.text.windowID == handle;
+        case SDL_MOUSEMOTION: return e.motion.windowID == handle;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return e.button.windowID == handle;
+        case SDL_MOUSEWHEEL: return e.wheel.windowID == handle;
+        default: return true;
+        }
+    }
+
+    sdl_window_geometry geometry() const {
+        sdl_window_geometry g;
+        if (window_) {
+            SDL_GetWindowPosition(window_, &g.x, &g.y);
+            SDL_GetWindowSize(window_, &g.width, &g.height);
+        }
+        return g;
+    }
+
+    void send(window_handle handle, uint32_t message, uint32_t wparam, uint32_t lparam) {
+        if (proc_)
+            proc_(handle, message, wparam, lparam);
+    }
+
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    window_proc proc_ = nullptr;
+    SDL_Surface* frame_ = nullptr;
+    sdl_input_state input_;
+};
+
+}  // namespace
+
+platform& sdl_platform() {
+    static sdl_backend backend;
+    return backend;
+}
+
+}  // namespace plexo

@@ -1,0 +1,7 @@
+# The demo under a private X server with synthetic input (xdotool) and screenshots: it
+# animates, shows the panels' colours where they belong, reacts to a hover, clicks and
+# keys, ends with status 0 on Escape, and fills the texture cache as the rules say.
+add_test(NAME script.demo.play
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/drive_demo.py
+          --plexo $<TARGET_FILE:plexo> --demo ${CMAKE_BINARY_DIR}/demo)
+set_tests_properties(script.demo.play PROPERTIES TIMEOUT 120)

@@ -1,0 +1,206 @@
+"""A private X server, synthetic input and screenshots for window tests (Python 3).
+
+The server is Xvfb on a display number it picks itself (-displayfd), so tests that run at
+the same time never share a screen or the keyboard focus. Screenshots are read with
+libX11's XGetImage through ctypes and written as PNG with zlib: nothing beyond Xvfb,
+xdotool and libX11 is needed."""
+import ctypes
+import os
+import select
+import struct
+import subprocess
+import time
+import zlib
+
+
+class XError(Exception):
+    pass
+
+
+class XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, as far as they are read here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class Shot:
+    """An RGB picture: rgb holds width * height * 3 bytes, row after row."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def mean(self, x, y, r=2):
+        """The mean colour of the (2r+1)^2 pixels around (x, y)."""
+        acc, n = [0, 0, 0], 0
+        for j in range(y - r, y + r + 1):
+            for i in range(x - r, x + r + 1):
+                p = self.pixel(i, j)
+                acc = [a + b for a, b in zip(acc, p)]
+                n += 1
+        return tuple(a // n for a in acc)
+
+    def differing_pixels(self, other):
+        assert (self.width, self.height) == (other.width, other.height)
+        a, b = self.rgb, other.rgb
+        return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+
+    def save_png(self, path):
+        w, h = self.width, self.height
+        raw = b"".join(b"\x00" + self.rgb[y * w * 3:(y + 1) * w * 3] for y in range(h))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+               chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        tmp = path + ".tmp"
+        with open(tmp, "wb") as f:
+            f.write(png)
+        os.replace(tmp, path)
+
+
+class XSession:
+    def __init__(self, width=1024, height=768):
+        rfd, wfd = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            pass_fds=[wfd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([rfd], [], [], left)[0]:
+                self.close()
+                raise XError("Xvfb did not start")
+            part = os.read(rfd, 16)
+            if not part:
+                self.close()
+                raise XError("Xvfb ended at start")
+            number += part
+        os.close(rfd)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self._x11 = None
+        self._dpy = None
+
+    def close(self):
+        if self._dpy:
+            self._x11.XCloseDisplay(self._dpy)
+            self._dpy = None
+        if self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- xdotool
+    def xdotool(self, *args, timeout=10):
+        p = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
+                           timeout=timeout)
+        return p.stdout.decode().split()
+
+    def find_window(self, name, process, timeout=30):
+        """The id of the window titled exactly `name`; fails when `process` ends first.
+        The same single window must be seen twice in a row: a toolkit may map and drop a
+        window of the same name while it starts."""
+        deadline = time.monotonic() + timeout
+        seen = None
+        while time.monotonic() < deadline:
+            ids = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % name)
+            if len(ids) == 1 and ids[0] == seen:
+                return int(seen)
+            seen = ids[0] if len(ids) == 1 else None
+            if process.poll() is not None:
+                raise XError("the program ended (status %d) before its window appeared" % process.returncode)
+            time.sleep(0.3)
+        raise XError("no window titled %r within %d s" % (name, timeout))
+
+    def focus(self, wid):
+        self.xdotool("windowfocus", wid)
+
+    def move_mouse(self, wid, x, y):
+        self.xdotool("mousemove", "--window", wid, x, y)
+
+    def click(self, button=1):
+        self.xdotool("click", button)
+
+    def key(self, *names):
+        self.xdotool("key", *names)
+
+    # --- screenshots
+    def _open(self):
+        if self._dpy:
+            return
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        x11.XGetImage.restype = ctypes.POINTER(XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        # Xlib's default handler ends the process on a protocol error; record it instead.
+        self._x_errors = []
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._handler = handler_type(lambda dpy, event: self._x_errors.append(1) or 0)
+        x11.XSetErrorHandler.argtypes = [handler_type]
+        x11.XSetErrorHandler(self._handler)
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise XError("cannot open display %s" % self.display)
+        self._x11, self._dpy = x11, dpy
+
+    def grab(self, wid):
+        """The window's contents as a Shot."""
+        self._open()
+        x11 = self._x11
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        del self._x_errors[:]
+        ok = x11.XGetGeometry(self._dpy, wid, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                              ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
+        if not ok or self._x_errors:
+            raise XError("no geometry for window %d" % wid)
+        img = x11.XGetImage(self._dpy, wid, 0, 0, w.value, h.value, 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        x11.XSync(self._dpy, 0)
+        if not img or self._x_errors:
+            raise XError("XGetImage failed for window %d" % wid)
+        im = img.contents
+        try:
+            if im.bits_per_pixel != 32 or (im.red_mask, im.green_mask, im.blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+                raise XError("unexpected screen format: %d bits, masks %x %x %x" % (
+                    im.bits_per_pixel, im.red_mask, im.green_mask, im.blue_mask))
+            data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+            rgb = bytearray(im.width * im.height * 3)
+            for row in range(im.height):
+                line = data[row * im.bytes_per_line:row * im.bytes_per_line + im.width * 4]
+                out = rgb[row * im.width * 3:(row + 1) * im.width * 3]
+                out[0::3], out[1::3], out[2::3] = line[2::4], line[1::4], line[0::4]
+                rgb[row * im.width * 3:(row + 1) * im.width * 3] = out
+            return Shot(im.width, im.height, bytes(rgb))
+        finally:
+            x11.XFree(im.data)
+            x11.XFree(img)

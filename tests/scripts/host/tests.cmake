@@ -1,0 +1,24 @@
+# End-to-end tests of the script host: start-up, launch and exit statuses, the module and
+# its calling conventions, the frame-loop and utility methods.
+plexo_script_test(NAME host.exit_normal SCRIPT exit_normal.py STDOUT "script ran to its end")
+plexo_script_test(NAME host.exit_systemexit SCRIPT exit_three.py STATUS 3 STDOUT "before SystemExit")
+plexo_script_test(NAME host.exit_error SCRIPT exit_error.py STATUS 1 CHECK exit_error_check.py)
+plexo_script_test(NAME host.module_table SCRIPT module_table.py)
+plexo_script_test(NAME host.arguments SCRIPT arguments.py)
+plexo_script_test(NAME host.results SCRIPT results.py)
+plexo_script_test(NAME host.rnd SCRIPT rnd.py)
+plexo_script_test(NAME host.gettime SCRIPT gettime.py)
+plexo_script_test(NAME host.profile SCRIPT profile.py)
+plexo_script_test(NAME host.fixed_results SCRIPT fixed_results.py)
+plexo_script_test(NAME host.imports SCRIPT imports.py)
+plexo_script_test(NAME host.scene_first SCRIPT scene_first.py)
+plexo_script_test(NAME host.init_plexo SCRIPT init_plexo.py)
+plexo_script_test(NAME host.clipboard SCRIPT clipboard.py)
+
+# Launch cases that need file names no repository should hold (a quote, a newline byte, ...):
+# the driver makes them in a temporary folder and starts the program itself.
+foreach(case default_main relative windows_name odd_names injection missing missing_main argv)
+  add_test(NAME script.host.launch.${case}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/launch_cases.py
+                   --plexo $<TARGET_FILE:plexo> ${case})
+endforeach()

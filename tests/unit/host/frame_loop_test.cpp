@@ -1,0 +1,84 @@
+// frame_loop_test.cpp
+// The frame-loop methods over the engine, without an interpreter: flipbuffer's dither word,
+// frame counter and pacing, and getevents on an empty queue.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/scene.h"
+#include "display/display.h"
+#include "host/methods.h"
+#include "shading/vary.h"
+
+namespace {
+
+// Arguments for methods that read none or only ints.
+class int_args final : public plexo::method_args {
+public:
+    explicit int_args(std::vector<int32_t> v = {}) : v_(std::move(v)) {}
+    int32_t integer(int i) override { return v_.at(static_cast<size_t>(i)); }
+    float real(int) override { return 0; }
+    bool given(int) override { return false; }
+    std::string text(int) override { return {}; }
+    bool is_list(int) override { return false; }
+    std::unique_ptr<plexo::number_list> numbers(int) override { return nullptr; }
+    std::vector<std::string> texts(int) override { return {}; }
+
+private:
+    std::vector<int32_t> v_;
+};
+
+class FrameLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plexo::engine_start();
+        plexo::display_module_start();
+        plexo::flip_pacer() = plexo::frame_pacer([this] { return now; },
+                                                 [this](int64_t ms) {
+                                                     sleeps.push_back(ms);
+                                                     now += static_cast<double>(ms);
+                                                 });
+    }
+    void TearDown() override {
+        plexo::display_module_stop();
+        plexo::engine_stop();
+    }
+    double now = 1.0e7;
+    std::vector<int64_t> sleeps;
+};
+
+TEST_F(FrameLoop, FlipbufferDithersCountsAndPaces) {
+    int_args args({0});
+    plexo::scn_resetframe();
+    std::vector<uint32_t> dither;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(plexo::w_flipbuffer(args).number, 1);
+        dither.push_back(plexo::vary[PLEXO_VARY_DITHER]);
+    }
+    EXPECT_EQ(dither, (std::vector<uint32_t>{0x55555555u, 0xAAAAAAAAu, 0x55555555u, 0xAAAAAAAAu}));
+    EXPECT_EQ(plexo::frame_counter, 4);
+    EXPECT_EQ(sleeps, (std::vector<int64_t>{71, 77, 83}));  // the first frame waits for nothing
+
+    plexo::frame_counter = 1;
+    plexo::scn_resetframe();  // the next frame is even again
+    plexo::w_flipbuffer(args);
+    EXPECT_EQ(plexo::vary[PLEXO_VARY_DITHER], 0x55555555u);
+
+    plexo::frame_counter = INT32_MAX;  // odd; the counter wraps
+    plexo::w_flipbuffer(args);
+    EXPECT_EQ(plexo::vary[PLEXO_VARY_DITHER], 0xAAAAAAAAu);
+    EXPECT_EQ(plexo::frame_counter, INT32_MIN);
+}
+
+TEST_F(FrameLoop, GeteventsOnAnEmptyQueue) {
+    int_args none;
+    plexo::method_result r = plexo::w_getevents(none);
+    EXPECT_EQ(r.type, plexo::method_result::kind::list);
+    EXPECT_TRUE(r.items.empty());
+    EXPECT_EQ(plexo::flip_pacer().rate(), 15.0);  // no input: the rate is left alone
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// differential_test.cpp
+// The fast routines against the reference routines, bit for bit: seeded random polygons
+// through the rasteriser and random spans straight to the routines, over random buffers,
+// designations (including buffers that share memory) and vary settings. Every case is
+// run twice from the same state; the whole frame (colour, depth, accumulation, and the
+// texture where a routine may write it) and the vary block must come out identical.
+// A failure names the seed and the case, so one case can be replayed.
+#include <cinttypes>
+#include <cmath>
+#include <limits>
+#include <random>
+#include "raster_fixture.h"
+
+namespace raster_test {
+namespace {
+
+constexpr int32_t max_w = 720, max_h = 200;
+
+// FNV-1a over 32-bit words (every buffer here is made of them).
+uint64_t fnv(uint64_t h, const void* p, size_t bytes) {
+    const auto* w = static_cast<const uint32_t*>(p);
+    for (size_t i = 0; i < bytes / 4; ++i) h = (h ^ w[i]) * 0x100000001B3ull;
+    return h;
+}
+
+struct state {
+    std::vector<uint32_t> colour, depth, accum, texture, vary;
+};
+
+class differential : public engine_test {
+protected:
+    std::mt19937 rng;
+    canvas* c = nullptr;
+    int32_t w = 0, h = 0;
+    bool texture_written = false;  // a written buffer is the texture itself
+
+    void SetUp() override {
+        engine_test::SetUp();
+        c = new canvas(max_w, max_h, 200);
+    }
+    void TearDown() override {
+        delete c;
+        engine_test::TearDown();
+    }
+
+    int32_t in(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
+    bool one_in(int n) { return in(0, n - 1) == 0; }
+    uint32_t word() { return static_cast<uint32_t>(rng()); }
+
+    // Texels and coverage: random, with the key colour and the coverage thresholds common.
+    void fill_sources() {
+        for (int i = 0; i < 512 * 512; ++i) c->texture[i] = one_in(4) ? key : word();
+        for (int i = 0; i < 256 * 200; ++i) c->atlas[i] = one_in(3) ? uint8_t(in(45, 55)) : uint8_t(word());
+    }
+    static constexpr uint32_t key = 0x00FF00FF;
+
+    plexo_buffer sub(void* data, int32_t bw, int32_t bh) {
+        // A buffer of bw x bh values at the start of a larger block: the rest of the block
+        // counts as allocated space after it.
+        return buffer_of(data, int64_t(bw) * bh * 4, bw, bh);
+    }
+
+    void new_frame() {
+        // Mostly small frames; a few wider than 640 so that "shaderrumput" writes two rows up.
+        const bool wide = one_in(6);
+        w = wide ? in(641, max_w) : in(1, 128);
+        h = wide ? in(1, 4) : in(1, 96);
+        for (int64_t i = 0; i < int64_t(w) * h; ++i) {
+            c->colour[i] = word();
+            c->depth[i] = one_in(3) ? int32_t(in(-100, 100)) : int32_t(word());
+            c->accum[i] = word();
+        }
+        plexo_context& x = c->ctx;
+        x = plexo_context{};
+        x.vary = vary;
+        x.frame_width = w;
+        x.frame_height = h;
+        const plexo_buffer colour = sub(c->colour, w, h), depth = sub(c->depth, w, h), accum = sub(c->accum, w, h);
+        const plexo_buffer texture = c->texture_buf();
+        plexo_buffer atlas = c->atlas_buf();
+        atlas.height = in(1, 200);
+        atlas.size = int64_t(atlas.height) * 256;
+        x.buffer[PLEXO_VARY_TARGET] = colour;
+        texture_written = false;
+        switch (in(0, 9)) {  // depth buffer
+            case 0: x.buffer[PLEXO_VARY_ZBUFFER] = colour; break;
+            case 1: x.buffer[PLEXO_VARY_ZBUFFER] = sub(c->texture, w, h); texture_written = true; break;
+            case 2: break;
+            default: x.buffer[PLEXO_VARY_ZBUFFER] = depth;
+        }
+        switch (in(0, 9)) {  // accumulation buffer
+            case 0: x.buffer[PLEXO_VARY_ACCUM] = colour; break;
+            case 1: x.buffer[PLEXO_VARY_ACCUM] = x.buffer[PLEXO_VARY_ZBUFFER]; break;
+            default: x.buffer[PLEXO_VARY_ACCUM] = accum;
+        }
+        switch (in(0, 9)) {  // texture or atlas
+            case 0: x.buffer[PLEXO_VARY_TEXTURE] = atlas; break;
+            case 1: x.buffer[PLEXO_VARY_TEXTURE] = colour; break;
+            case 2: x.buffer[PLEXO_VARY_TEXTURE] = texture; x.buffer[PLEXO_VARY_TEXTURE].height = in(1, 512); break;
+            default: x.buffer[PLEXO_VARY_TEXTURE] = in(0, 1) ? texture : atlas;
+        }
+        vary[PLEXO_VARY_DITHER] = one_in(2) ? (one_in(2) ? 0x55555555u : 0xAAAAAAAAu) : word();
+        vary[PLEXO_VARY_COLOR] = word();
+        vary[PLEXO_VARY_OPACITY] = one_in(5) ? word() : uint32_t(in(0, 256));
+        switch (in(0, 9)) {
+            case 0: vary[PLEXO_VARY_STRIDE] = word(); break;
+            case 1: vary[PLEXO_VARY_STRIDE] = uint32_t(in(-2 * w, 2 * w)); break;
+            case 2: vary[PLEXO_VARY_STRIDE] = 0; break;
+            default: vary[PLEXO_VARY_STRIDE] = uint32_t(w);
+        }
+    }
+
+    state save() {
+        const size_t n = size_t(w) * h;
+        state s{{c->colour, c->colour + n}, {c->depth, c->depth + n}, {c->accum, c->accum + n}, {},
+                {vary, vary + PLEXO_VARY_SLOTS}};
+        if (texture_written) s.texture.assign(c->texture, c->texture + 512 * 512);
+        return s;
+    }
+    void restore(const state& s) {
+        std::copy(s.colour.begin(), s.colour.end(), c->colour);
+        std::copy(s.depth.begin(), s.depth.end(), reinterpret_cast<uint32_t*>(c->depth));
+        std::copy(s.accum.begin(), s.accum.end(), c->accum);
+        if (!s.texture.empty()) std::copy(s.texture.begin(), s.texture.end(), c->texture);
+        std::copy(s.vary.begin(), s.vary.end(), vary);
+    }
+
+    // Attributes in the styles the engine's callers produce, and some they never do.
+    void attributes(std::vector<tvertex>& v) {
+        const int style = in(0, 4);
+        const int32_t base_u = in(-600, 600), base_v = in(-20, 530), scale = one_in(2) ? 1 : in(1, 4);
+        for (auto& p : v) {
+            for (int32_t& a : p.attr) a = in(-70000, 70000);
+            switch (style) {
+                case 0:  // 2D: whole texels, texture range a multiple of the size
+                    p.attr[1] = base_u + ((p.x >> 16) - (v[0].x >> 16)) * scale;
+                    p.attr[2] = base_v + ((p.y >> 4) - (v[0].y >> 4)) * (one_in(3) ? 0 : 1);
+                    break;
+                case 1:  // 3D: depth, sixteenths
+                    p.attr[0] = in(-1000, 1000) * (one_in(2) ? 1 : 4096);
+                    p.attr[2] = base_u * 16 + ((p.x >> 16) - (v[0].x >> 16)) * 16 * scale;
+                    p.attr[3] = base_v * 16 + ((p.y >> 4) - (v[0].y >> 4)) * 16;
+                    break;
+                case 2:
+                    for (int32_t& a : p.attr) a = int32_t(word());
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    std::vector<tvertex> polygon() {
+        const int n = one_in(10) ? in(1, 21) : in(3, 6);
+        std::vector<tvertex> v(static_cast<size_t>(n));
+        if (one_in(3)) {  // an axis-aligned quad, as sprites are
+            const int32_t x0 = in(-20, w + 5), y0 = in(-20, h + 5), x1 = x0 + in(1, 300), y1 = y0 + in(1, 100);
+            v.resize(4);
+            v[0].x = x0 << 16, v[0].y = y0 << 4;
+            v[1].x = x1 << 16, v[1].y = y0 << 4;
+            v[2].x = x1 << 16, v[2].y = y1 << 4;
+            v[3].x = x0 << 16, v[3].y = y1 << 4;
+        } else {
+            const double cx = in(-50, w + 50), cy = in(-50, h + 50), r = in(1, 300);
+            const double a0 = std::uniform_real_distribution<double>(0, 6.28)(rng);
+            for (int i = 0; i < n; ++i) {
+                v[size_t(i)].x = int32_t(std::lround((cx + r * std::cos(a0 + i * 6.2831853 / n)) * 65536));
+                v[size_t(i)].y = int32_t(std::lround((cy + r * std::sin(a0 + i * 6.2831853 / n)) * 16));
+            }
+        }
+        attributes(v);
+        return v;
+    }
+
+    float lane_value(int style) {
+        switch (style) {
+            case 0: return float(in(-40000, 40000));
+            case 1: return std::uniform_real_distribution<float>(-70000, 70000)(rng);
+            case 2: {
+                const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity(), 3e9f, -3e9f, -0.0f, 1e-40f,
+                                         2147483520.0f, -2147483648.0f, 0.5f, -0.5f};
+                return special[in(0, 10)];
+            }
+            default: return float(in(-600, 600)) + float(in(0, 15)) / 16.0f;
+        }
+    }
+    float step_value(int style) {
+        const float dyadic[] = {0, 1, -1, 2, 0.5f, 16, -16, 0.25f, 1.0f + 1.0f / 1048576, 32, 0.0625f, -0.0f};
+        switch (style) {
+            case 0: return dyadic[in(0, 11)];
+            case 1: return std::uniform_real_distribution<float>(-50, 50)(rng);
+            case 2: return lane_value(2);
+            default: return std::uniform_real_distribution<float>(-1, 1)(rng);
+        }
+    }
+    // Runs `work` with the reference and with the fast routines from the same state;
+    // returns the checksum of the outcome, or fails naming the case.
+    template <class Work>
+    uint64_t compare(int shader, const char* what, uint32_t seed, int i, Work work) {
+        const state before = save();
+        work(reference_routines().proc[shader]);
+        const state ref = save();
+        restore(before);
+        work(fast_routines().proc[shader]);
+        const state fast = save();
+        const bool same = ref.colour == fast.colour && ref.depth == fast.depth && ref.accum == fast.accum &&
+                          ref.texture == fast.texture && ref.vary == fast.vary;
+        EXPECT_TRUE(same) << what << ": seed " << seed << " case " << i << " shader "
+                          << builtin_shader_names[shader] << " frame " << w << " x " << h;
+        uint64_t hsh = 0xCBF29CE484222325ull;
+        hsh = fnv(hsh, ref.colour.data(), ref.colour.size() * 4);
+        hsh = fnv(hsh, ref.depth.data(), ref.depth.size() * 4);
+        hsh = fnv(hsh, ref.accum.data(), ref.accum.size() * 4);
+        return fnv(hsh, ref.vary.data(), ref.vary.size() * 4);
+    }
+
+    plexo_span random_span() {
+        const int64_t pixels = int64_t(w) * h;
+        const int32_t first = in(0, int32_t(pixels - 1));
+        const int32_t count = in(1, int32_t(std::min<int64_t>(pixels - first, one_in(4) ? 600 : 40)));
+        plexo_span sp = make_span(first, count, {});
+        for (int i = 0; i < 8; ++i) {
+            sp.start[i] = lane_value(in(0, 3));
+            sp.step[i] = step_value(in(0, 3));
+        }
+        return sp;
+    }
+};
+
+TEST_F(differential, PolygonsThroughTheRasteriser) {
+    const uint32_t seed = 5150;
+    rng.seed(seed);
+    fill_sources();
+    uint64_t digest = 0;
+    int failures = 0;
+    for (int i = 0; i < 2500 && failures < 5; ++i) {
+        if (i % 3 == 0) new_frame();
+        const int shader = in(0, builtin_shader_count - 1);
+        raster_frame f{0, w << 16, 0, h << 4, w, h};
+        if (one_in(4)) {
+            f.clip_left_fx = in(0, w) << 16;
+            f.clip_right_fx = in(0, w) << 16;
+            f.clip_top_fx = in(0, h) << 4;
+            f.clip_bottom_fx = in(0, h) << 4;
+        }
+        std::vector<std::vector<tvertex>> polys(size_t(in(1, 3)));
+        for (auto& p : polys) p = polygon();
+        const uint64_t sum = compare(shader, "polygons", seed, i, [&](plexo_shader_proc proc) {
+            for (auto& p : polys) raster_polygon(f, p.data(), int32_t(p.size()), proc, c->ctx);
+        });
+        digest = fnv(digest, &sum, 8);
+        failures += HasFailure();
+    }
+    std::printf("polygon cases digest %016" PRIx64 "\n", digest);
+}
+
+TEST_F(differential, SpansStraightToTheRoutines) {
+    const uint32_t seed = 8086;
+    rng.seed(seed);
+    fill_sources();
+    uint64_t digest = 0;
+    int failures = 0;
+    for (int i = 0; i < 6000 && failures < 5; ++i) {
+        if (i % 4 == 0) new_frame();
+        const int shader = in(0, builtin_shader_count - 1);
+        std::vector<plexo_span> sp(size_t(in(1, 3)));
+        for (auto& s : sp) s = random_span();
+        const uint64_t sum = compare(shader, "spans", seed, i, [&](plexo_shader_proc proc) {
+            for (auto& s : sp) proc(&s, &c->ctx);
+        });
+        digest = fnv(digest, &sum, 8);
+        failures += HasFailure();
+    }
+    std::printf("span cases digest %016" PRIx64 "\n", digest);
+}
+
+}  // namespace
+}  // namespace raster_test

@@ -1,0 +1,282 @@
+// raster_test.cpp
+// The rasteriser's spans: the designed cases, the clip rules, and the engine's walk held
+// against the plain test rasteriser on random polygons.
+#include <cmath>
+#include <random>
+#include "core/renderer.h"
+#include "plain_raster.h"
+#include "raster_fixture.h"
+
+namespace raster_test {
+namespace {
+
+struct seen {
+    plain::span s;
+    uint32_t slot16;
+};
+std::vector<seen> spans;
+
+void record(const plexo_span* sp, plexo_context* ctx) {
+    plain::span s;
+    s.first = sp->first;
+    s.count = sp->count;
+    s.inv = sp->inv_count;
+    std::memcpy(s.start, sp->start, sizeof s.start);
+    std::memcpy(s.step, sp->step, sizeof s.step);
+    spans.push_back({s, ctx->vary ? ctx->vary[PLEXO_VARY_INVCOUNT] : 0});
+}
+
+tvertex vtx(double x, double y, std::initializer_list<int32_t> attr = {}) {
+    tvertex v{};
+    v.x = int32_t(std::lround(x * 65536));
+    v.y = int32_t(std::lround(y * 16));
+    int i = 0;
+    for (int32_t a : attr) v.attr[i++] = a;
+    return v;
+}
+
+raster_frame frame640() {
+    return raster_frame{0, 640 << 16, 0, 480 << 4, 640, 480};
+}
+
+class raster : public engine_test {
+protected:
+    plexo_context ctx{};
+    void SetUp() override {
+        engine_test::SetUp();
+        ctx.vary = vary;
+        spans.clear();
+    }
+    std::vector<seen> draw(const raster_frame& f, std::vector<tvertex> v) {
+        spans.clear();
+        raster_polygon(f, v.data(), int32_t(v.size()), record, ctx);
+        return spans;
+    }
+    static std::vector<tvertex> reversed(std::vector<tvertex> v) { return {v.rbegin(), v.rend()}; }
+};
+
+TEST_F(raster, TriangleGivesNineSpansInEitherWinding) {
+    const std::vector<tvertex> tri = {vtx(10, 10), vtx(20, 10), vtx(10, 20)};
+    for (const auto& v : {tri, reversed(tri)}) {
+        const auto s = draw(frame640(), v);
+        ASSERT_EQ(s.size(), 9u);
+        for (int r = 0; r < 9; ++r) {
+            EXPECT_EQ(s[r].s.first, (10 + r) * 640 + 10) << r;
+            EXPECT_EQ(s[r].s.count, 9 - r) << r;
+        }
+    }
+}
+
+TEST_F(raster, HalfRowVertexPresteps) {
+    // y = 10.5 (168): the edge starts on row 10, sampled 7/16 of a row below the vertex.
+    const std::vector<tvertex> quad = {vtx(0, 10.5, {0}), vtx(8, 10.5, {0}), vtx(8, 20.5, {160}), vtx(0, 20.5, {160})};
+    const auto s = draw(frame640(), quad);
+    ASSERT_EQ(s.size(), 10u);
+    for (int r = 0; r < 10; ++r) {
+        EXPECT_EQ(s[r].s.first, (10 + r) * 640);
+        EXPECT_EQ(s[r].s.start[0], 7.0f + 16.0f * r);  // lane step per row 160 * (16 / 160) = 16
+    }
+}
+
+TEST_F(raster, WideQuadIsClippedToTheFrame) {
+    const std::vector<tvertex> quad = {vtx(-10, 100), vtx(650, 100), vtx(650, 110), vtx(-10, 110)};
+    for (const auto& v : {quad, reversed(quad)}) {
+        const auto s = draw(frame640(), v);
+        ASSERT_EQ(s.size(), 10u);
+        for (int r = 0; r < 10; ++r) {
+            EXPECT_EQ(s[r].s.first, (100 + r) * 640);
+            EXPECT_EQ(s[r].s.count, 640);
+        }
+    }
+}
+
+TEST_F(raster, NothingForDegenerateOrOutsidePolygons) {
+    const raster_frame clip{100 << 16, 200 << 16, 100 << 4, 200 << 4, 640, 480};
+    const std::vector<std::vector<tvertex>> cases = {
+        {vtx(10, 120), vtx(90, 120), vtx(50, 180)},     // left of clip_left
+        {vtx(210, 120), vtx(290, 120), vtx(250, 180)},  // right of clip_right
+        {vtx(120, 10), vtx(180, 10), vtx(150, 90)},     // above clip_top
+        {vtx(120, 210), vtx(180, 210), vtx(150, 290)},  // below clip_bottom
+        {vtx(120, 150), vtx(180, 150), vtx(150, 150)},  // a horizontal line
+        {vtx(120, 150.2), vtx(180, 150.2), vtx(150, 150.9)},  // within one row: no row sampled
+        {vtx(150, 120), vtx(150, 180), vtx(150, 150)},  // zero width
+        {},
+    };
+    for (const auto& v : cases) EXPECT_TRUE(draw(clip, v).empty());
+    // Too many vertices: nothing, even for a valid shape.
+    std::vector<tvertex> many;
+    for (int i = 0; i < 22; ++i) many.push_back(vtx(150 + 40 * std::cos(i * 0.285), 150 + 40 * std::sin(i * 0.285)));
+    EXPECT_TRUE(draw(clip, many).empty());
+    many.pop_back();
+    EXPECT_FALSE(draw(clip, many).empty());
+    // A clip rectangle with left beyond right holds no pixel.
+    const raster_frame crossed{200 << 16, 100 << 16, 0, 480 << 4, 640, 480};
+    EXPECT_TRUE(draw(crossed, {vtx(0, 10), vtx(300, 10), vtx(300, 40), vtx(0, 40)}).empty());
+}
+
+TEST_F(raster, SlotSixteenHoldsTheReciprocal) {
+    const auto s = draw(frame640(), {vtx(4, 4), vtx(8, 4), vtx(8, 5), vtx(4, 5)});
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].s.count, 4);
+    EXPECT_EQ(s[0].slot16, float_bits(0.25f));
+    EXPECT_EQ(vary[PLEXO_VARY_INVCOUNT], float_bits(0.25f));
+    EXPECT_EQ(s[0].s.inv, 0.25f);
+}
+
+TEST_F(raster, EightByEightQuadLanes) {
+    const std::vector<tvertex> quad = {vtx(0, 0, {0, 0, 0}), vtx(8, 0, {0, 8, 0}), vtx(8, 8, {0, 8, 8}),
+                                       vtx(0, 8, {0, 0, 8})};
+    const auto s = draw(frame640(), quad);
+    ASSERT_EQ(s.size(), 8u);
+    EXPECT_EQ(s[0].s.first, 0);
+    EXPECT_EQ(s[0].s.count, 8);
+    EXPECT_EQ(s[0].s.start[1], 0.0f);
+    EXPECT_EQ(s[0].s.step[1], 1.0f);
+    EXPECT_EQ(s[0].s.start[2], 0.9375f);
+    EXPECT_EQ(s[0].s.step[2], 0.0f);
+}
+
+TEST_F(raster, ColumnsStayInsideTheClipBand) {
+    // A nearly vertical edge ending on the left bound: XS rounds -0.625 to -1 per row, so the
+    // stepped x runs about 180 units past the bound by the last row.
+    const int32_t L = 100 << 16;
+    const raster_frame f{L, 640 << 16, 0, 480 << 4, 640, 480};
+    std::vector<tvertex> v = {{L + 300, 0, {}}, {L + (20 << 16), 0, {}}, {L + (20 << 16), 480 * 16, {}}, {L, 480 * 16, {}}};
+    for (const auto& poly : {v, reversed(v)}) {
+        const auto s = draw(f, poly);
+        ASSERT_EQ(s.size(), 480u);
+        for (size_t r = 0; r < s.size(); ++r) {
+            EXPECT_EQ(s[r].s.first, int32_t(r) * 640 + 100) << r;
+            EXPECT_EQ(s[r].s.count, 20) << r;
+        }
+    }
+}
+
+TEST_F(raster, DrawSetsSlotsOneAndThreeEvenWhenNothingIsDrawn) {
+    trender r(64, 48);
+    const std::vector<tvertex> outside = {vtx(-50, 1), vtx(-40, 1), vtx(-45, 9)};
+    for (uint32_t tex : {texture_designation(31), texture_designation(0), uint32_t(PLEXO_DESIG_FONT0 + 3), 12345u}) {
+        vary[PLEXO_VARY_TARGET] = 77;
+        vary[PLEXO_VARY_TEXTURE] = 77;
+        spans.clear();
+        raster_draw(r, outside.data(), 3, tex, record);
+        EXPECT_TRUE(spans.empty());
+        EXPECT_EQ(vary[PLEXO_VARY_TARGET], uint32_t(PLEXO_DESIG_CURRENT));
+        EXPECT_EQ(vary[PLEXO_VARY_TEXTURE], tex);
+    }
+    EXPECT_EQ(texture_designation(31), 47u);
+    EXPECT_EQ(texture_designation(32), 0u);
+    // A draw resolves the context once: the routine finds the renderer's colour buffer.
+    const std::vector<tvertex> inside = {vtx(1, 1), vtx(9, 1), vtx(9, 3), vtx(1, 3)};
+    raster_draw(r, inside.data(), 4, 0, [](const plexo_span* sp, plexo_context* c) {
+        EXPECT_EQ(c->frame_width, 64);
+        EXPECT_EQ(c->frame_height, 48);
+        EXPECT_EQ(c->buffer[PLEXO_VARY_TARGET].size, 64 * 48 * 4);
+        reinterpret_cast<uint32_t*>(c->buffer[PLEXO_VARY_TARGET].data)[sp->first] = 0xABCDEF;
+    });
+    EXPECT_EQ(r.current[1 * 64 + 1], 0xABCDEFu);
+    EXPECT_EQ(r.current[2 * 64 + 1], 0xABCDEFu);
+    EXPECT_EQ(vary[PLEXO_VARY_TEXTURE], 0u);
+}
+
+// ---- against the plain rasteriser ----
+
+struct random_polygons {
+    std::mt19937 rng;
+    explicit random_polygons(uint32_t seed) : rng(seed) {}
+    int32_t in(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
+
+    raster_frame frame() {
+        raster_frame f;
+        f.width = in(1, 700);
+        f.height = in(1, 520);
+        const int32_t l = in(-5, f.width), r = in(-5, f.width + 5), t = in(-5, f.height), b = in(-5, f.height + 5);
+        f.clip_left_fx = l << 16;
+        f.clip_right_fx = r << 16;
+        f.clip_top_fx = t << 4;
+        f.clip_bottom_fx = b << 4;
+        if (in(0, 3) == 0) f = raster_frame{0, f.width << 16, 0, f.height << 4, f.width, f.height};
+        return f;
+    }
+    std::vector<tvertex> polygon(const raster_frame& f) {
+        const int kind = in(0, 9);
+        const int n = kind == 9 ? in(1, 21) : in(3, 8);
+        std::vector<tvertex> v(static_cast<size_t>(n));
+        if (kind < 6) {
+            // Convex: points on an ellipse in angle order.
+            const double cx = in(-100, f.width + 100), cy = in(-100, f.height + 100);
+            const double rx = in(0, 400) + in(0, 65535) / 65536.0, ry = in(0, 300) + in(0, 15) / 16.0;
+            std::vector<double> a;
+            for (int i = 0; i < n; ++i) a.push_back(std::uniform_real_distribution<double>(0, 6.2831853)(rng));
+            std::sort(a.begin(), a.end());
+            for (int i = 0; i < n; ++i) {
+                v[size_t(i)].x = int32_t(std::lround((cx + rx * std::cos(a[size_t(i)])) * 65536));
+                v[size_t(i)].y = int32_t(std::lround((cy + ry * std::sin(a[size_t(i)])) * 16));
+            }
+        } else {
+            // Anything: non-convex, far outside, extreme fixed-point values.
+            for (auto& p : v) {
+                p.x = in(0, 4) == 0 ? in(INT32_MIN, INT32_MAX) : in(-200 << 16, (f.width + 200) << 16);
+                p.y = in(0, 4) == 0 ? in(INT32_MIN, INT32_MAX) : in(-200 << 4, (f.height + 200) << 4);
+            }
+        }
+        for (auto& p : v)
+            for (int32_t& a : p.attr) a = in(0, 3) == 0 ? in(INT32_MIN, INT32_MAX) : in(-70000, 70000);
+        return v;
+    }
+};
+
+TEST_F(raster, MatchesThePlainRasteriser) {
+    plain::rasteriser plain_r;
+    random_polygons g(20240611);
+    int drawn = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const raster_frame f = g.frame();
+        const auto v = g.polygon(f);
+        const auto got = draw(f, v);
+        const auto want = plain_r.spans(f, v);
+        ASSERT_EQ(got.size(), want.size()) << "case " << i;
+        for (size_t k = 0; k < got.size(); ++k) {
+            ASSERT_TRUE(got[k].s == want[k]) << "case " << i << " span " << k;
+            ASSERT_EQ(got[k].slot16, float_bits(want[k].inv));
+            // Every span lies in one row, inside the clip band and the frame.
+            const int32_t row = got[k].s.first / f.width, col = got[k].s.first % f.width;
+            ASSERT_GE(got[k].s.count, 1);
+            ASSERT_GE(col, std::max(f.clip_left_fx >> 16, 0));
+            ASSERT_LE(col + got[k].s.count, std::min(f.clip_right_fx >> 16, f.width));
+            ASSERT_GE(row, std::max(f.clip_top_fx >> 4, 0));
+            ASSERT_LT(row, std::min(f.clip_bottom_fx >> 4, f.height));
+        }
+        drawn += !got.empty();
+    }
+    EXPECT_GT(drawn, 1000);  // the cases do reach the span routine
+}
+
+TEST_F(raster, CoverageOfConvexPolygonsFollowsTheEdges) {
+    // Each row's span covers the columns between floor(x) of the two edges at 15/16 of the
+    // row; with rounding of the x step the ends may differ by a pixel from exact geometry.
+    random_polygons g(77);
+    for (int i = 0; i < 300; ++i) {
+        const raster_frame f{0, 640 << 16, 0, 480 << 4, 640, 480};
+        std::vector<tvertex> v = {vtx(g.in(0, 600), g.in(0, 400)), vtx(g.in(0, 600), g.in(0, 400)),
+                                  vtx(g.in(0, 600), g.in(0, 400))};
+        const auto s = draw(f, v);
+        for (const auto& sp : s) {
+            const int row = sp.s.first / 640;
+            const double y = row * 16 + 15;  // sample point in 28.4
+            std::vector<double> xs;
+            for (int e = 0; e < 3; ++e) {
+                const tvertex &a = v[size_t(e)], &b = v[size_t((e + 1) % 3)];
+                if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y))
+                    xs.push_back((a.x + (b.x - a.x) * (y - a.y) / double(b.y - a.y)) / 65536.0);
+            }
+            ASSERT_EQ(xs.size(), 2u) << i;
+            const double lo = std::floor(std::min(xs[0], xs[1])), hi = std::floor(std::max(xs[0], xs[1]));
+            EXPECT_NEAR(sp.s.first % 640, lo, 1.0) << i;
+            EXPECT_NEAR(sp.s.first % 640 + sp.s.count, hi, 1.0) << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace raster_test

@@ -1,0 +1,180 @@
+// registry_test.cpp
+// The shader table, getshader and setvary, and the external library "shader.dll" loaded
+// from the working directory (the test library built from tests/fixtures/shaderlib).
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include "core/error.h"
+#include "core/renderer.h"
+#include "raster_fixture.h"
+
+namespace raster_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class registry : public engine_test {
+protected:
+    void SetUp() override {
+        engine_test::SetUp();
+        shader_table_clear();
+    }
+    void TearDown() override {
+        shader_table_clear();
+        use_fast_routines(true);
+        engine_test::TearDown();
+    }
+};
+
+TEST_F(registry, BuiltinsInTheirOrder) {
+    EXPECT_EQ(getshader("shadernormal"), 0);  // an empty table answers 0 for every name
+    EXPECT_EQ(getshader("shaderflat"), 0);
+    register_builtin_shaders();
+    ASSERT_EQ(shader_count(), 14);
+    const char* names[] = {"shadernormal", "shaderlaut", "shaderrumput", "shaderreflect", "shaderfog",
+                           "shaderfont", "shaderprewindow", "shader2dwindow", "shader2dmul", "shader2d",
+                           "shader2dmulover", "shaderhutan", "shaderkristal", "shaderflat"};
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_EQ(shader_at(i).name, names[i]);
+        EXPECT_NE(shader_at(i).proc, nullptr);
+        EXPECT_EQ(shader_at(i).proc, fast_routines().proc[i]);
+    }
+    struct {
+        const char* name;
+        int32_t index;
+    } lookups[] = {{"SHADERNORMAL", 0}, {"ShaderNormal", 0}, {"shadernormal", 0}, {"shader2d", 9},
+                   {"SHADER2D", 9},     {"shaderflat", 13}, {"shaderKristal", 12}, {"nosuch", 0},
+                   {"", 0},             {"shader2d ", 0},   {"5", 0}};
+    for (auto k : lookups) EXPECT_EQ(getshader(k.name), k.index) << k.name;
+    EXPECT_EQ(shader_font_proc(), shader_at(5).proc);
+    EXPECT_EQ(shader_2d_proc(), shader_at(9).proc);
+    EXPECT_EQ(shader_2dwindow_proc(), shader_at(7).proc);
+    EXPECT_EQ(shader_prewindow_proc(), shader_at(6).proc);
+}
+
+TEST_F(registry, LowerCasingIsAsciiOnly) {
+    register_shader("Ab\xC4Z", nullptr);
+    EXPECT_EQ(shader_at(0).name, "ab\xC4z");
+    register_shader("x", nullptr);
+    EXPECT_EQ(getshader("X"), 1);
+    EXPECT_EQ(getshader("AB\xC4Z"), 0);
+    EXPECT_EQ(getshader("ab\xE4z"), 0);  // no Latin-1 case folding: not found, 0
+    register_shader("ab\xe4z", nullptr);
+    EXPECT_EQ(getshader("ab\xE4z"), 2);
+}
+
+TEST_F(registry, ReferenceFormsOnRequest) {
+    use_fast_routines(false);
+    EXPECT_FALSE(fast_routines_in_use());
+    register_builtin_shaders();
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(shader_at(i).proc, reference_routines().proc[i]);
+    EXPECT_EQ(shader_font_proc(), reference_routines().proc[shader_font]);
+}
+
+TEST_F(registry, SetvaryStoresAnyValue) {
+    for (int32_t v : {0, 1, -1, INT32_MIN, INT32_MAX, 0x00FF00FF}) {
+        setvary(11, v);
+        EXPECT_EQ(vary[11], uint32_t(v));
+    }
+    setvary(0, 5);
+    setvary(17, 0);
+    EXPECT_EQ(vary[0], 5u);
+    EXPECT_EQ(vary[17], 0u);
+    for (int32_t s : {-1, 18, 1000}) {
+        try {
+            setvary(s, 1);
+            ADD_FAILURE() << "slot " << s << " accepted";
+        } catch (const script_error& e) {
+            EXPECT_EQ(e.kind, error_kind::value_error);
+            EXPECT_EQ(std::string(e.what()), "setvary: s must be in 0..17, got " + std::to_string(s));
+        }
+    }
+}
+
+// A fresh working directory, left again at the end.
+class in_temp_dir : public registry {
+protected:
+    fs::path old, dir;
+    void SetUp() override {
+        registry::SetUp();
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("plexo-registry-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::remove_all(dir);
+        registry::TearDown();
+    }
+    void put_library(const std::string& as = "shader.dll") { fs::copy_file(PLEXO_TEST_SHADERLIB, dir / as); }
+};
+
+TEST_F(in_temp_dir, ExternalRoutinesFollowTheBuiltins) {
+    put_library();
+    register_builtin_shaders();
+    const std::vector<std::string> names = {"ExFill", "shadernormal", "nosuch", "exinvert", "EXFILL"};
+    load_shader_library(&names);
+    ASSERT_EQ(shader_count(), 19);
+    EXPECT_EQ(shader_at(14).name, "exfill");
+    EXPECT_NE(shader_at(14).proc, nullptr);
+    EXPECT_EQ(shader_at(15).name, "shadernormal");
+    EXPECT_EQ(shader_at(15).proc, nullptr);  // the library exports no such routine
+    EXPECT_EQ(shader_at(16).proc, nullptr);
+    EXPECT_NE(shader_at(17).proc, nullptr);
+    EXPECT_EQ(shader_at(18).proc, nullptr);  // looked up as given: "EXFILL" is not exported
+    for (const char* n : {"exfill", "EXFILL", "ExFill"}) EXPECT_EQ(getshader(n), 14) << n;
+    EXPECT_EQ(getshader("shadernormal"), 0);
+    EXPECT_EQ(getshader("nosuch"), 16);
+
+    // The external routines draw through the rasteriser with the same context.
+    trender r(32, 16);
+    vary[PLEXO_VARY_COLOR] = 0x00ABCDEF;
+    const tvertex quad[4] = {{2 << 16, 2 << 4, {}}, {10 << 16, 2 << 4, {}}, {10 << 16, 5 << 4, {}}, {2 << 16, 5 << 4, {}}};
+    r.draw(quad, 4, texture_designation(0), shader_at(14).proc);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            EXPECT_EQ(r.current[y * 32 + x], (x >= 2 && x < 10 && y >= 2 && y < 5) ? 0x00ABCDEFu : 0u) << x << "," << y;
+    r.draw(quad, 4, texture_designation(0), shader_at(17).proc);
+    EXPECT_EQ(r.current[3 * 32 + 4], 0x00543210u);
+    EXPECT_EQ(vary[12], 8u);
+    EXPECT_EQ(vary[13], float_bits(0.125f));
+}
+
+TEST_F(in_temp_dir, LibraryFileNameInAnyCase) {
+    put_library("Shader.DLL");
+    const std::vector<std::string> names = {"exinvert"};
+    load_shader_library(&names);
+    ASSERT_EQ(shader_count(), 1);
+    EXPECT_NE(shader_at(0).proc, nullptr);
+}
+
+TEST_F(in_temp_dir, NoLibraryNoNames) {
+    const std::vector<std::string> names = {"ExFill"};
+    load_shader_library(&names);
+    EXPECT_EQ(shader_count(), 0);
+    // A file that is not a library counts as none.
+    std::ofstream("shader.dll") << "not an ELF file";
+    load_shader_library(&names);
+    EXPECT_EQ(shader_count(), 0);
+}
+
+TEST_F(in_temp_dir, NamesOmittedRegisterNothing) {
+    put_library();
+    load_shader_library(nullptr);
+    EXPECT_EQ(shader_count(), 0);
+    const std::vector<std::string> none;
+    load_shader_library(&none);
+    EXPECT_EQ(shader_count(), 0);
+    // A second load registers the names again after the first ones.
+    const std::vector<std::string> names = {"ExFill"};
+    load_shader_library(&names);
+    load_shader_library(&names);
+    ASSERT_EQ(shader_count(), 2);
+    EXPECT_EQ(shader_at(0).proc, shader_at(1).proc);
+    EXPECT_EQ(getshader("exfill"), 0);
+}
+
+}  // namespace
+}  // namespace raster_test
