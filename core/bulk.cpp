@@ -138,7 +138,9 @@ bulk_state& state() {
 bool bulk_isa_supported(bulk_isa isa) {
     switch (isa) {
         case bulk_isa::sse2: return true;
-        case bulk_isa::avx: return __builtin_cpu_supports("avx");  // checks OS support too
+        case bulk_isa::avx:
+            __builtin_cpu_init();  // harmless when done already; needed before main
+            return __builtin_cpu_supports("avx");  // checks that the OS saves the registers too
     }
     return false;
 }

@@ -62,6 +62,10 @@ std::string cache_folder(std::string& reason) {
     const std::string folder = resolve_path("cache");
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return folder;
+    if (std::filesystem::exists(folder, ec)) {
+        reason = "\"" + folder + "\" is not a folder";
+        return {};
+    }
     std::filesystem::create_directory("cache", ec);
     if (ec) {
         reason = "cannot create the cache folder: " + ec.message();

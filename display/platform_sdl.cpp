@@ -11,6 +11,7 @@
 #include "display/latin1.h"
 #include "display/platform.h"
 #include "display/sdl_events.h"
+#include "display/x11_frame.h"
 
 namespace plexo {
 
@@ -73,6 +74,7 @@ public:
         if (!own(handle))
             return;
         SDL_ShowWindow(window_);
+        await_frame();
         sdl_window_geometry g = geometry();
         send(handle, WM_SHOWWINDOW, 1, 0);
         send(handle, WM_SIZE, SIZE_RESTORED, make_lparam(g.width, g.height));
@@ -236,6 +238,21 @@ public:
     }
 
 private:
+    // A window manager frames the window after it is mapped and only then reports the
+    // frame's size; the outer size must not be measured before that.
+    void await_frame() {
+        if (!window_manager_running(window_))
+            return;
+        const Uint64 deadline = SDL_GetTicks64() + 500;
+        int t = 0, l = 0, b = 0, r = 0;
+        while (SDL_GetTicks64() < deadline) {
+            SDL_PumpEvents();  // the frame's size arrives as an event; others stay queued
+            if (SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) == 0 && (t || l || b || r))
+                return;
+            SDL_Delay(5);
+        }
+    }
+
     bool own(window_handle handle) const {
         return window_ && handle == SDL_GetWindowID(window_);
     }

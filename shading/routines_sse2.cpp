@@ -31,11 +31,12 @@ inline __m128 load_set_a(const float* lanes) { return _mm_load_ps(lanes); }
 
 // Four pixels of a keyed routine: coordinates u, v in whole texels.
 template <class Op>
-inline void keyed4(uint32_t* d, const uint32_t* t, __m128i rows, __m128 u, __m128 v) {
+inline void keyed4(uint32_t* d, const uint32_t* t, __m128i rows, __m128 u, __m128 v,
+                   __m128i on = _mm_set1_epi32(-1)) {
     const __m128i c = coords16(u, v);
     const __m128i col = _mm_and_si128(low16(c), _mm_set1_epi32(511));
     const __m128i row = high16(c);
-    const __m128i valid = _mm_cmplt_epi32(row, rows);
+    const __m128i valid = _mm_and_si128(_mm_cmplt_epi32(row, rows), on);
     const __m128i idx = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(row, 9), col), valid);
     const __m128i tex = gather4(t, idx);
     const __m128i draw = _mm_andnot_si128(_mm_cmpeq_epi32(tex, _mm_set1_epi32(static_cast<int>(key_colour))), valid);
@@ -81,11 +82,16 @@ inline void keyed_run(uint32_t* d, const uint32_t* t, int32_t n) {
 
 // Pixels k0 .. k1 - 1 of a span whose u and v are exact progressions.
 template <class Op>
-void keyed_exact(uint32_t* d, const uint32_t* t, uint32_t rows, const plexo_span* sp, int32_t k0, int32_t k1) {
+void keyed_exact(uint32_t* d, const uint32_t* t, uint32_t rows, const plexo_span* sp, int32_t k0, int32_t k1,
+                 bool room) {
     const float u0 = sp->start[1], du = sp->step[1], v0 = sp->start[2], dv = sp->step[2];
     const __m128i rv = _mm_set1_epi32(static_cast<int>(rows));
     int32_t k = k0;
     for (; k + 4 <= k1; k += 4) keyed4<Op>(d + k, t, rv, progression4(u0, du, k), progression4(v0, dv, k));
+    if (room && k < k1) {
+        keyed4<Op>(d + k, t, rv, progression4(u0, du, k), progression4(v0, dv, k), first_lanes(k1 - k));
+        return;
+    }
     for (; k < k1; ++k) {
         const float kf = static_cast<float>(k);
         keyed1<Op>(d + k, t, rows, u0 + kf * du, v0 + kf * dv);
@@ -103,6 +109,7 @@ void keyed_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
     const uint32_t* t = words(tex);
     const int32_t n = sp->count;
     const float u0 = sp->start[1], du = sp->step[1], v0 = sp->start[2], dv = sp->step[2];
+    const bool room = group_room(dst, sp->first, n);
 
     if (exact_progression(u0, du, n) && exact_progression(v0, dv, n)) {
         if (du == 1.0f && dv == 0.0f && (u0 >= 0.0f || u0 == std::floor(u0))) {
@@ -113,7 +120,7 @@ void keyed_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
             const int64_t t0 = trunc_i32(u0);
             const int32_t lo = static_cast<int32_t>(std::clamp<int64_t>(-32768 - t0, 0, n));
             const int32_t hi = static_cast<int32_t>(std::clamp<int64_t>(32768 - t0, lo, n));
-            keyed_exact<Op>(d, t, rows, sp, 0, lo);
+            keyed_exact<Op>(d, t, rows, sp, 0, lo, false);
             const uint32_t* trow = t + row * 512;
             for (int32_t k = lo; k < hi;) {
                 const uint32_t col = static_cast<uint32_t>(t0 + k) & 511;
@@ -121,10 +128,10 @@ void keyed_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
                 keyed_run<Op>(d + k, trow + col, run);
                 k += run;
             }
-            keyed_exact<Op>(d, t, rows, sp, hi, n);
+            keyed_exact<Op>(d, t, rows, sp, hi, n, room);
             return;
         }
-        keyed_exact<Op>(d, t, rows, sp, 0, n);
+        keyed_exact<Op>(d, t, rows, sp, 0, n, room);
         return;
     }
 
@@ -136,6 +143,11 @@ void keyed_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
     for (; k + 4 <= n; k += 4) {
         const quad q = run4(acc, step);
         keyed4<Op>(d + k, t, rv, lane1(q), lane2(q));
+    }
+    if (room && k < n) {
+        const quad q = run4(acc, step);
+        keyed4<Op>(d + k, t, rv, lane1(q), lane2(q), first_lanes(n - k));
+        return;
     }
     alignas(16) float a[4], s[4];
     _mm_store_ps(a, acc);
@@ -164,11 +176,11 @@ struct font_state {
     __m128i rows_v, opacity_v, colour16;
 };
 
-inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v) {
+inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i on = _mm_set1_epi32(-1)) {
     const __m128i c = coords16(u, v);
     const __m128i col = _mm_and_si128(low16(c), _mm_set1_epi32(255));
     const __m128i row = high16(c);
-    const __m128i valid = _mm_cmplt_epi32(row, f.rows_v);
+    const __m128i valid = _mm_and_si128(_mm_cmplt_epi32(row, f.rows_v), on);
     const __m128i idx = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(row, 8), col), valid);
     const __m128i cov = _mm_and_si128(gather4_bytes(f.atlas, idx), valid);
     // a' = (a * o) >> 8 for a >= 50, else 0; o is at most 256, so a' fits 16 bits.
@@ -216,9 +228,14 @@ void fast_font(const plexo_span* sp, plexo_context* ctx) {
     uint32_t* d = words(dst) + sp->first;
     const int32_t n = sp->count;
     const float u0 = sp->start[1], du = sp->step[1], v0 = sp->start[2], dv = sp->step[2];
+    const bool room = group_room(dst, sp->first, n);
     int32_t k = 0;
     if (exact_progression(u0, du, n) && exact_progression(v0, dv, n)) {
         for (; k + 4 <= n; k += 4) font4(d + k, f, progression4(u0, du, k), progression4(v0, dv, k));
+        if (room && k < n) {
+            font4(d + k, f, progression4(u0, du, k), progression4(v0, dv, k), first_lanes(n - k));
+            return;
+        }
         for (; k < n; ++k) {
             const float kf = static_cast<float>(k);
             font1(d + k, f, colour, u0 + kf * du, v0 + kf * dv);
@@ -230,6 +247,11 @@ void fast_font(const plexo_span* sp, plexo_context* ctx) {
     for (; k + 4 <= n; k += 4) {
         const quad q = run4(acc, step);
         font4(d + k, f, lane1(q), lane2(q));
+    }
+    if (room && k < n) {
+        const quad q = run4(acc, step);
+        font4(d + k, f, lane1(q), lane2(q), first_lanes(n - k));
+        return;
     }
     alignas(16) float a[4], s[4];
     _mm_store_ps(a, acc);
@@ -356,10 +378,10 @@ inline void depth1(depth_span<K>& ds, int32_t p, int32_t z, float u, float v) {
 
 // Four pixels p .. p + 3 with depths from z and texture coordinates u, v (sixteenths).
 template <depth_kind K>
-inline void depth4(depth_span<K>& ds, int32_t p, __m128 zf, __m128 u, __m128 v) {
+inline void depth4(depth_span<K>& ds, int32_t p, __m128 zf, __m128 u, __m128 v, __m128i on = _mm_set1_epi32(-1)) {
     const __m128i z = _mm_cvttps_epi32(zf);
     const __m128i dz = loadu(ds.depth + p);
-    const __m128i pass = _mm_cmpgt_epi32(dz, z);
+    const __m128i pass = _mm_and_si128(_mm_cmpgt_epi32(dz, z), on);
     const int mask = _mm_movemask_ps(_mm_castsi128_ps(pass));
     if (mask == 0) return;
     if constexpr (K == depth_kind::flat) {
@@ -431,6 +453,7 @@ void depth_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
     depth_span<K> ds{words(dst), reinterpret_cast<int32_t*>(zb.data), words(tex), words(ab),
                      ctx->vary[PLEXO_VARY_COLOR], ctx->vary[PLEXO_VARY_DITHER], dst.size / 4};
     const int32_t first = sp->first, n = sp->count;
+    const bool room = group_room(dst, first, n) && group_room(zb, first, n) && (!accum || group_room(ab, first, n));
     int32_t k = 0;
     // z of pixel k is lane 0 at k; u and v are lanes 2 and 3 after the step, at k + 1.
     if (exact_progression(sp->start[0], sp->step[0], n + 1) &&
@@ -441,6 +464,11 @@ void depth_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
         for (; k + 4 <= n; k += 4)
             depth4<K>(ds, first + k, progression4(z0, dz, k), progression4(u0, du, k + 1),
                       progression4(v0, dv, k + 1));
+        if (room && k < n) {
+            depth4<K>(ds, first + k, progression4(z0, dz, k), progression4(u0, du, k + 1),
+                      progression4(v0, dv, k + 1), first_lanes(n - k));
+            k = n;
+        }
         for (; k < n; ++k) {
             const float kf = static_cast<float>(k), kf1 = static_cast<float>(k + 1);
             depth1<K>(ds, first + k, trunc_i32(z0 + kf * dz), u0 + kf1 * du, v0 + kf1 * dv);
@@ -453,6 +481,12 @@ void depth_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
             const __m128 z = lane0(q);
             const quad next{{q.a[1], q.a[2], q.a[3], acc}};
             depth4<K>(ds, first + k, z, lane2(next), lane3(next));
+        }
+        if (room && k < n) {
+            const quad q = run4(acc, step);
+            const quad next{{q.a[1], q.a[2], q.a[3], acc}};
+            depth4<K>(ds, first + k, lane0(q), lane2(next), lane3(next), first_lanes(n - k));
+            k = n;
         }
         alignas(16) float a[4], s[4];
         _mm_store_ps(a, acc);

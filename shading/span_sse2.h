@@ -61,14 +61,18 @@ inline int lowest_bit_exponent(float x) {
 // A zero step always holds (a0 + 0 truncates like a0, NaN and infinities included).
 inline bool exact_progression(float a0, float d, int32_t n) {
     if (d == 0.0f) return true;
-    if (!std::isfinite(a0) || !std::isfinite(d)) return false;
+    const uint32_t ba = std::bit_cast<uint32_t>(a0), bd = std::bit_cast<uint32_t>(d);
+    if ((ba & 0x7F800000u) == 0x7F800000u || (bd & 0x7F800000u) == 0x7F800000u) return false;  // inf, NaN
     int e = lowest_bit_exponent(d);
-    if (a0 != 0.0f) {
+    if ((ba & 0x7FFFFFFFu) != 0) {
         const int ea = lowest_bit_exponent(a0);
         if (ea < e) e = ea;
     }
-    const double bound = std::fabs(static_cast<double>(a0)) + static_cast<double>(n) * std::fabs(d);
-    return bound < std::ldexp(1.0, 24 + e);
+    // bound < 2^(24 + e), compared by exponent (rounding in the bound is monotonic, so a
+    // rounded bound below the power of two means the exact one is below it too).
+    const double bound = std::fabs(static_cast<double>(a0)) + static_cast<double>(n) * std::fabs(static_cast<double>(d));
+    const int bound_exp = static_cast<int>((std::bit_cast<uint64_t>(bound) >> 52) & 0x7FF) - 1023;
+    return bound_exp < 24 + e;
 }
 
 // Lanes a0 + k * d for k = k0 .. k0 + 3, valid when exact_progression holds for the span.
@@ -89,15 +93,29 @@ inline __m128i high16(__m128i x) { return _mm_unpackhi_epi16(x, _mm_setzero_si12
 
 // Four texels at the given word indices.
 inline __m128i gather4(const uint32_t* base, __m128i idx) {
-    alignas(16) uint32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), idx);
-    return _mm_setr_epi32(static_cast<int>(base[i[0]]), static_cast<int>(base[i[1]]),
-                          static_cast<int>(base[i[2]]), static_cast<int>(base[i[3]]));
+    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(idx));
+    const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(idx, idx)));
+    const __m128i t0 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(lo)]));
+    const __m128i t1 = _mm_cvtsi32_si128(static_cast<int>(base[lo >> 32]));
+    const __m128i t2 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(hi)]));
+    const __m128i t3 = _mm_cvtsi32_si128(static_cast<int>(base[hi >> 32]));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
 }
 inline __m128i gather4_bytes(const uint8_t* base, __m128i idx) {
     alignas(16) uint32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), idx);
     return _mm_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]]);
+}
+
+// Lanes 0 .. left - 1 on, for the last, partial group of a span.
+inline __m128i first_lanes(int32_t left) {
+    return _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(left));
+}
+// Whether whole groups of four words from `first` on, covering n, stay inside the buffer's
+// allocation: the last group is then done whole, its extra lanes masked off (they are
+// read and written back unchanged).
+inline bool group_room(const plexo_buffer& b, int64_t first, int32_t n) {
+    return (first + ((static_cast<int64_t>(n) + 3) & ~int64_t(3))) * 4 <= b.size + b.guard_after;
 }
 
 inline __m128i select(__m128i mask, __m128i yes, __m128i no) {

@@ -27,7 +27,13 @@ namespace {
 // Whole-pixel positions that survive the shift into 16.16 (x) and 28.4 (y).
 constexpr int32_t x_min = -32768, x_max = 32767;
 constexpr int32_t y_min = -134217728, y_max = 134217727;
-constexpr double x_scale = 65536.0, y_scale = 16.0;
+// Number positions: the fixed-point scale and, for errors, the range that fits 32 bits.
+struct axis {
+    double scale;
+    const char* range;
+};
+constexpr axis x_axis{65536.0, "[-32768, 32768)"};
+constexpr axis y_axis{16.0, "[-134217728, 134217728)"};
 constexpr int32_t cell = 8;           // window cells are 8 x 8 pixels
 constexpr int32_t skin_columns = 24;  // skin m starts at texture column 24 * m
 constexpr int32_t window_texture = 15;
@@ -69,16 +75,14 @@ plexo_shader_proc required_routine(const char* method, int32_t sh) {
 // list[index] read as a number and converted to fixed point; ValueError naming the element
 // when it is not finite or its fixed-point value does not fit 32 bits.
 int32_t fixed_position(const char* method, const char* list_name, number_list& list,
-                       int64_t index, double scale) {
+                       int64_t index, const axis& a) {
     const double v = list.number(index);
     int32_t out = 0;
-    if (!position_to_fixed(v, scale, out)) {
-        const bool is_x = scale == x_scale;
-        raise_error(error_kind::value_error,
-                    std::string(method) + ": " + element_name(list_name, index) +
-                        " must be a number in [" + (is_x ? "-32768, 32768" : "-134217728, 134217728") +
-                        "), got " + number_text(v));
-    }
+    if (!position_to_fixed(v, a.scale, out))
+        raise_error(error_kind::value_error, std::string(method) + ": " +
+                                                 element_name(list_name, index) +
+                                                 " must be a number in " + a.range + ", got " +
+                                                 number_text(v));
     return out;
 }
 
@@ -182,6 +186,9 @@ void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, plexo_s
     window_cell(x, y, cell * w + cell, cell * h + cell, u0, 0,
                 blur ? blur : shader_prewindow_proc());
 
+    // Cell offsets inside the skin: 0 for the left column / top row, 8 for the middle,
+    // 16 for the right column / bottom row.
+
     at(x, y, 0, 0);
     at(right, y, 16, 0);
     at(right, bottom, 16, 16);
@@ -234,8 +241,8 @@ void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {
     // Every vertex is read and checked before anything is drawn.
     tvertex polygon[raster_max_vertices];
     for (int64_t k = 0; k < n; ++k) {
-        const int32_t x = fixed_position(method, "vtx", vtx, 4 * k, x_scale);
-        const int32_t y = fixed_position(method, "vtx", vtx, 4 * k + 1, y_scale);
+        const int32_t x = fixed_position(method, "vtx", vtx, 4 * k, x_axis);
+        const int32_t y = fixed_position(method, "vtx", vtx, 4 * k + 1, y_axis);
         const int32_t u = texel_position(method, "vtx", vtx, 4 * k + 2);
         const int32_t v = texel_position(method, "vtx", vtx, 4 * k + 3);
         polygon[k] = make_vertex(x, y, u, v);
@@ -259,8 +266,8 @@ void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces
         tvertex face[4];
         for (int k = 0; k < corners; ++k) {
             const int64_t e = point_element(index[k]);
-            const int32_t x = fixed_position(method, "vtx", vtx, e, x_scale);
-            const int32_t y = fixed_position(method, "vtx", vtx, e + 1, y_scale);
+            const int32_t x = fixed_position(method, "vtx", vtx, e, x_axis);
+            const int32_t y = fixed_position(method, "vtx", vtx, e + 1, y_axis);
             const int32_t u = texel_position(method, "uv", uv, e);
             const int32_t v = texel_position(method, "uv", uv, e + 1);
             face[k] = make_vertex(x, y, u, v);

@@ -24,8 +24,9 @@ void window_cell(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u,
                  plexo_shader_proc proc);
 
 // The framed window of w x h cells with skin m: blur quad, corners, centre, top and bottom
-// edges, left and right edges. blur / cell null mean "shaderprewindow" / "shader2dwindow";
-// tests pass their own routines to see the draws.
+// edges, left and right edges, (w + 1) x (h + 1) + 1 draws. Centre and edge cells wholly
+// outside the clip rectangle are skipped (they would draw nothing). blur / cell null mean
+// "shaderprewindow" / "shader2dwindow"; tests pass their own routines to see the draws.
 void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m,
                   plexo_shader_proc blur = nullptr, plexo_shader_proc cell = nullptr);
 

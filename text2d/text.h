@@ -10,6 +10,9 @@
 
 namespace plexo {
 
+// Draws the first count characters (at most the text's length) with the pen from x; vary
+// slot 11 := clr first, also when nothing is drawn. The quads name the atlas by the slot's
+// designation, so a font that is not an entry of font_table draws without an atlas.
 void glyph_run(const tfont& font, int32_t x, int32_t y, uint32_t clr, const std::string& text,
                int32_t count);
 std::pair<int32_t, int32_t> measure_text(const tfont& font, const std::string& text);

@@ -14,7 +14,7 @@ typedef struct {
     BITMAP* frame;
     BITMAP* tex;
     ZBUFFER* zbuf;
-    bench_corner* quads;
+    quad_corner* quads;
     bench_tri* tris;
     int count;
 } peer_ctx;
@@ -31,7 +31,7 @@ static void w4_work(void* p) {
     V3D_f* vp[4] = {&v[0], &v[1], &v[2], &v[3]};
     for (int i = 0; i < c->count; i++) {
         for (int k = 0; k < 4; k++) {
-            const bench_corner* q = &c->quads[i * 4 + k];
+            const quad_corner* q = &c->quads[i * 4 + k];
             v[k] = (V3D_f){(float)q->x, (float)q->y, 1.0f, (float)q->u, (float)q->v, 0};
         }
         polygon3d_f(c->frame, POLYTYPE_ATEX_MASK, c->tex, 4, vp);

@@ -142,15 +142,15 @@ static inline int frame_dump(const char* path, const void* pixels, int w, int h,
 
 /* ---- positions ---------------------------------------------------------------------- */
 
-typedef struct { int x, y, u, v; } bench_sprite;
-typedef struct { double x, y; int u, v; } bench_corner;
+typedef struct { int x, y, u, v; } sprite_pos;
+typedef struct { double x, y; int u, v; } quad_corner;
 typedef struct { int x, y, u, v; } tri_corner;
 typedef struct { tri_corner c[3]; int z; } bench_tri;
 typedef struct { int x, y; char text[W5_LINE + 1]; } bench_line;
 
-static inline bench_sprite* make_sprites(uint32_t seed, int count) {
+static inline sprite_pos* make_sprites(uint32_t seed, int count) {
     lcg g = {seed};
-    bench_sprite* s = (bench_sprite*)malloc(sizeof *s * (size_t)count);
+    sprite_pos* s = (sprite_pos*)malloc(sizeof *s * (size_t)count);
     for (int i = 0; i < count; i++) {
         s[i].x = (int)lcg_below(&g, FRAME_W - 32 + 1);
         s[i].y = (int)lcg_below(&g, FRAME_H - 32 + 1);
@@ -161,13 +161,13 @@ static inline bench_sprite* make_sprites(uint32_t seed, int count) {
 }
 
 /* count quads of four corners, in quad order. */
-static inline bench_corner* make_quads(int count) {
+static inline quad_corner* make_quads(int count) {
     const double a = QUAD_ANGLE_DEG * (3.14159265358979323846 / 180.0); /* as Python's math.radians */
     const double c = cos(a), s = sin(a);
     const int h = QUAD_SIDE / 2;
     static const int corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     lcg g = {4};
-    bench_corner* q = (bench_corner*)malloc(sizeof *q * 4 * (size_t)count);
+    quad_corner* q = (quad_corner*)malloc(sizeof *q * 4 * (size_t)count);
     for (int i = 0; i < count; i++) {
         int cx = 46 + (int)lcg_below(&g, FRAME_W - 92 + 1);
         int cy = 46 + (int)lcg_below(&g, FRAME_H - 92 + 1);
@@ -175,7 +175,7 @@ static inline bench_corner* make_quads(int count) {
         int v0 = (int)lcg_below(&g, TEX_SIZE / QUAD_SIDE) * QUAD_SIDE;
         for (int k = 0; k < 4; k++) {
             double dx = corners[k][0] * h, dy = corners[k][1] * h;
-            bench_corner* o = &q[i * 4 + k];
+            quad_corner* o = &q[i * 4 + k];
             o->x = cx + (dx * c - dy * s);
             o->y = cy + (dx * s + dy * c);
             o->u = u0 + (int)dx + h;

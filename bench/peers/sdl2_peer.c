@@ -3,7 +3,7 @@
  *   W2  one 512 x 480 colour-keyed SDL_BlitSurface (rle=1 with SDL's RLE acceleration)
  *   W4  rotated 64 x 64 quads through the software renderer's SDL_RenderGeometry
  *   W8  SDL_BlitScaled of a 640 x 480 frame to a 960 x 720 window + SDL_UpdateWindowSurface
- * Usage: sdl2_peer w=W2|W4|W8 [rle=0|1] [budget=seconds] [frame=path]
+ * Usage: sdl2_peer w=W2|W4|W8 [rle=0|1] [accel=0|1] [budget=seconds] [frame=path]
  */
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -47,7 +47,7 @@ typedef struct {
     SDL_Surface* frame;
     SDL_Renderer* r;
     SDL_Texture* tex;
-    bench_corner* quads;
+    quad_corner* quads;
     int count;
 } w4_ctx;
 
@@ -62,7 +62,7 @@ static void w4_work(void* p) {
     for (int i = 0; i < c->count; i++) {
         SDL_Vertex v[4];
         for (int k = 0; k < 4; k++) {
-            const bench_corner* q = &c->quads[i * 4 + k];
+            const quad_corner* q = &c->quads[i * 4 + k];
             v[k].position.x = (float)q->x;
             v[k].position.y = (float)q->y;
             v[k].color = (SDL_Color){255, 255, 255, 255};
@@ -128,12 +128,18 @@ int main(int argc, char** argv) {
         run_batches(&job, items, budget);
         if (frame_path) frame_dump(frame_path, c.frame->pixels, FRAME_W, FRAME_H, c.frame->pitch);
     } else if (strcmp(w, "W8") == 0) {
+        /* accel=1 (SDL's default) backs the window surface by a renderer texture, which under
+         * Xvfb is OpenGL in software; accel=0 keeps it in the X11 driver's shared memory. */
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, arg_value(argc, argv, "accel", "1"));
         if (SDL_Init(SDL_INIT_VIDEO) != 0) { fprintf(stderr, "sdl2_peer: %s\n", SDL_GetError()); return 1; }
         w8_ctx c = {NULL, new_surface(FRAME_W, FRAME_H), 0, items};
         c.win = SDL_CreateWindow("SDL2 peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  FRAME_W * 3 / 2, FRAME_H * 3 / 2, 0);
         if (!c.win) { fprintf(stderr, "sdl2_peer: %s\n", SDL_GetError()); return 1; }
         fill_background((uint32_t*)c.frame->pixels, c.frame->pitch / 4);
+        c.count = 1;
+        w8_work(&c);  /* the first window surface may recreate the window: its id comes after */
+        c.count = items;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(c.win, &info) && info.subsystem == SDL_SYSWM_X11)

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     if (w == "W4") {
         j.corners = 4;
         j.shader = plexo::shader_at(plexo::find_shader("shader2d")).proc;
-        bench_corner* q = make_quads(items);
+        quad_corner* q = make_quads(items);
         for (int i = 0; i < items * 4; i++) {
             plexo::tvertex v{};
             v.x = fx16(q[i].x);

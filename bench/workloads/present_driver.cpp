@@ -1,8 +1,8 @@
 // present_driver.cpp
 // W8: display_present of a 640 x 480 frame, row conversion and the stretched copy, into a
-// window zoomed to 1.5 x ("Zoom C", Ctrl+3) under Xvfb. flipbuffer would pace the loop to
-// at most 20 frames per second, so this calls the display directly. After each batch the
-// window is read back from the X server and its CRC printed.
+// window zoomed to 1.5 x ("Zoom C", the command of Ctrl+3) under Xvfb. flipbuffer would
+// pace the loop to at most 20 frames per second, so this calls the display directly.
+// After each batch the window is read back from the X server and its CRC printed.
 //
 // Usage: bench_present [budget=seconds] [frame=path]
 #include <SDL.h>
@@ -45,22 +45,6 @@ SDL_Window* display_window() {
     return nullptr;
 }
 
-// Ctrl+3 as the keyboard would deliver it; the display's message pump turns it into the
-// "Zoom C" system command.
-void press_ctrl_3(SDL_Window* w) {
-    SDL_SetModState(KMOD_LCTRL);
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = SDL_GetWindowID(w);
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = SDL_SCANCODE_3;
-        e.key.keysym.sym = SDLK_3;
-        e.key.keysym.mod = KMOD_LCTRL;
-        SDL_PushEvent(&e);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,15 +66,15 @@ int main(int argc, char** argv) {
         fprintf(stderr, "bench_present: no window found\n");
         return 1;
     }
-    press_ctrl_3(win);
+    // "Zoom C", the system command that Ctrl+3 delivers to the window procedure.
+    plexo::display_window_proc(plexo::display_window(), plexo::WM_SYSCOMMAND, 1027, 0);
     for (int i = 0; i < 5; i++) plexo::display_present(j.frame.data());
-    SDL_SetModState(KMOD_NONE);
     int ww = 0, wh = 0;
     SDL_GetWindowSize(win, &ww, &wh);
     if (ww != FRAME_W * 3 / 2 || wh != FRAME_H * 3 / 2) {
         // No zoom happened (or a window manager's borders changed the outer size): resize the
         // window as a user would; the display stretches the frame to any client area.
-        printf("zoom by Ctrl+3 gave %dx%d; resizing\n", ww, wh);
+        printf("zoom C gave %dx%d; resizing\n", ww, wh);
         SDL_SetWindowSize(win, FRAME_W * 3 / 2, FRAME_H * 3 / 2);
         for (int i = 0; i < 5; i++) plexo::display_present(j.frame.data());
         SDL_GetWindowSize(win, &ww, &wh);

@@ -22,14 +22,16 @@ inline std::vector<tevent> drain_events() {
 class memory_display : public ::testing::Test {
 protected:
     memory_platform mem;
+    bool built_fullscreen = display_fullscreen;  // the build's setting, restored afterwards
 
     void SetUp() override {
         display_set_platform(&mem);
         display_module_start();
+        display_fullscreen = false;  // tests of the full-screen path switch it on
     }
     void TearDown() override {
         display_close();
-        display_fullscreen = false;
+        display_fullscreen = built_fullscreen;
         display_set_platform(nullptr);
         input_queue_reset();
     }

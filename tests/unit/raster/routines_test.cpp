@@ -86,6 +86,18 @@ TEST_P(routines, KeyedRoutinesSkipRowsBeyondTheTexture) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(c.px(x, 0), x < 3 ? 0x00112233u : 0u) << x;
 }
 
+TEST_P(routines, TextureThatIsTheColourBuffer) {
+    // Texel k + 1 of the span is the pixel k just written: pixel by pixel, the first value
+    // runs along the whole span (the fast forms must not read ahead of their writes).
+    canvas c(512, 8);
+    for (int i = 0; i < 512 * 8; ++i) c.colour[i] = 0x00010000u + uint32_t(i);
+    c.ctx.buffer[PLEXO_VARY_TEXTURE] = c.colour_buf();
+    for (float v : {2.0f, 2.5f}) {
+        run(shader_2d, make_span(2 * 512 + 10, 50, {0, 9, v}, {0, 1, 0}), c);
+        for (int k = 0; k < 50; ++k) EXPECT_EQ(c.px(10 + k, 2), 0x00010000u + 2 * 512 + 9) << k;
+    }
+}
+
 // ---- "shaderfont" ----
 
 TEST_P(routines, FontCoverageAndOpacity) {

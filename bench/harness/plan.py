@@ -1,0 +1,96 @@
+"""What the benchmark runs: every program run (a workload in one program, one variant) and
+the rows of the table that compare them.
+
+A run is named "<program>.<workload>[.<variant>]"; a row names the runs of its cells. One
+run can serve several rows (the memset loop is W0's and W1's limit)."""
+
+PLEXO, PYGAME, SDL2, ALLEGRO, SDLTTF, LIMIT = "Plexo", "pygame", "SDL2", "Allegro 4", "SDL_ttf", "limit"
+PEER_COLUMNS = (PYGAME, SDL2, ALLEGRO, SDLTTF)
+
+
+class RunSpec:
+    """kind: plexo (a workload script in the plexo program), driver (a C++ driver linking the
+    engine), peer (a C peer), pygame (the Python 3 peer). args are key=value arguments."""
+
+    def __init__(self, key, kind, program, args, label, frame=True):
+        self.key, self.kind, self.program, self.args = key, kind, program, list(args)
+        self.label, self.frame = label, frame
+
+
+RUNS = [
+    # W0 and the limits
+    RunSpec("bulk.fill_pixels", "driver", "bench_bulk", ["op=fill_pixels"], "fill_pixels", False),
+    RunSpec("bulk.memset", "driver", "bench_bulk", ["op=memset"], "memset", False),
+    RunSpec("bulk.copy_pixels", "driver", "bench_bulk", ["op=copy_pixels"], "copy_pixels", False),
+    RunSpec("bulk.memcpy", "driver", "bench_bulk", ["op=memcpy"], "memcpy", False),
+    RunSpec("bulk.rows_memcpy", "driver", "bench_bulk", ["op=rows_memcpy"], "memcpy of the rows", False),
+    RunSpec("bulk.rows_select", "driver", "bench_bulk", ["op=rows_select"], "SSE2 select loop", False),
+    # Plexo from scripts, and from C++ where a script cannot time it
+    RunSpec("plexo.W1", "plexo", "w1_clear.py", [], "scn_clear"),
+    RunSpec("plexo.W2", "plexo", "w2_keyed_copy.py", [], "draw_sprite, shader2d"),
+    RunSpec("plexo.W3", "plexo", "w3_sprites.py", [], "draw_sprite loop"),
+    RunSpec("plexo.W4", "plexo", "w4_quads.py", [], "draw_poly loop"),
+    RunSpec("plexo.W5", "plexo", "w5_text.py", [], "fnt_textout"),
+    RunSpec("plexo.W6", "plexo", "w6_frame.py", [], "script methods"),
+    RunSpec("plexo.W7", "plexo", "w7_depth.py", [], "draw_poly, shadernormal"),
+    RunSpec("draw.W4", "driver", "bench_draw", ["w=W4"], "draw from C++"),
+    RunSpec("draw.W7", "driver", "bench_draw", ["w=W7"], "draw from C++"),
+    RunSpec("present.W8", "driver", "bench_present", [], "display_present"),
+    # pygame
+    RunSpec("pygame.W1", "pygame", "pygame_peer.py", ["w=W1"], "Surface.fill"),
+    RunSpec("pygame.W2.rle", "pygame", "pygame_peer.py", ["w=W2", "rle=1"], "blit, colour key + RLE"),
+    RunSpec("pygame.W2", "pygame", "pygame_peer.py", ["w=W2", "rle=0"], "blit, colour key"),
+    RunSpec("pygame.W3.atlas", "pygame", "pygame_peer.py", ["w=W3", "sprites=atlas", "rle=0"],
+            "blit of texture areas"),
+    RunSpec("pygame.W3.tiles", "pygame", "pygame_peer.py", ["w=W3", "sprites=tiles", "rle=0"],
+            "blit of tile surfaces"),
+    RunSpec("pygame.W3.tiles_rle", "pygame", "pygame_peer.py", ["w=W3", "sprites=tiles", "rle=1"],
+            "blit of RLE tile surfaces"),
+    RunSpec("pygame.W4", "pygame", "pygame_peer.py", ["w=W4"], "gfxdraw.textured_polygon"),
+    RunSpec("pygame.W5.glyphs", "pygame", "pygame_peer.py", ["w=W5", "mode=glyphs"], "cached glyph blits"),
+    RunSpec("pygame.W5.render", "pygame", "pygame_peer.py", ["w=W5", "mode=render"], "font.render + blit"),
+    RunSpec("pygame.W6", "pygame", "pygame_peer.py", ["w=W6", "rle=0"], "blits, translucent fills"),
+    # C peers
+    RunSpec("sdl2.W2.rle", "peer", "sdl2_peer", ["w=W2", "rle=1"], "SDL_BlitSurface, colour key + RLE"),
+    RunSpec("sdl2.W2", "peer", "sdl2_peer", ["w=W2", "rle=0"], "SDL_BlitSurface, colour key"),
+    RunSpec("sdl2.W4", "peer", "sdl2_peer", ["w=W4"], "SDL_RenderGeometry (software)"),
+    RunSpec("sdl2.W8", "peer", "sdl2_peer", ["w=W8", "accel=1"], "SDL_BlitScaled + SDL_UpdateWindowSurface"),
+    RunSpec("sdl2.W8.noaccel", "peer", "sdl2_peer", ["w=W8", "accel=0"], "the same, framebuffer acceleration off"),
+    RunSpec("allegro.W4", "peer", "allegro_peer", ["w=W4"], "polygon3d_f ATEX_MASK"),
+    RunSpec("allegro.W7", "peer", "allegro_peer", ["w=W7"], "polygon3d_f ATEX|ZBUF"),
+    RunSpec("sdlttf.W5", "peer", "sdlttf_peer", ["w=W5"], "glyph cache blits"),
+]
+RUN_BY_KEY = {r.key: r for r in RUNS}
+
+
+class Row:
+    """target: ("peer", factor) compares Plexo with the best peer, ("limit", factor) with the
+    limit. scale divides items per second into the unit."""
+
+    def __init__(self, wid, label, unit, plexo, peers, limit=None, target=("peer", 1.5), scale=1.0,
+                 extra=()):
+        self.wid, self.label, self.unit, self.plexo = wid, label, unit, plexo
+        self.peers, self.limit, self.target, self.scale = peers, limit, target, scale
+        self.extra = list(extra)  # further reference runs, listed in the notes
+
+
+ROWS = [
+    Row("W0", "fill_pixels 640x480", "frames/s", "bulk.fill_pixels", {}, "bulk.memset", ("limit", 0.8)),
+    Row("W0", "copy_pixels 640x480", "frames/s", "bulk.copy_pixels", {}, "bulk.memcpy", ("limit", 0.8)),
+    Row("W1", "scn_clear from a script", "frames/s", "plexo.W1", {PYGAME: ["pygame.W1"]}, "bulk.memset"),
+    Row("W2", "keyed copy 512x480", "Mpixel/s", "plexo.W2",
+        {PYGAME: ["pygame.W2.rle", "pygame.W2"], SDL2: ["sdl2.W2.rle", "sdl2.W2"]},
+        "bulk.rows_memcpy", ("peer", 4.0), 1e6, extra=["bulk.rows_select"]),
+    Row("W3", "20k 32x32 sprites, script", "sprites/s", "plexo.W3",
+        {PYGAME: ["pygame.W3.atlas", "pygame.W3.tiles", "pygame.W3.tiles_rle"]}, None, ("peer", 2.0)),
+    Row("W4", "20k rotated quads, script", "quads/s", "plexo.W4",
+        {PYGAME: ["pygame.W4"], SDL2: ["sdl2.W4"], ALLEGRO: ["allegro.W4"]}),
+    Row("W4", "20k rotated quads, C++ draw", "quads/s", "draw.W4",
+        {PYGAME: ["pygame.W4"], SDL2: ["sdl2.W4"], ALLEGRO: ["allegro.W4"]}),
+    Row("W5", "2000 lines of 40 chars", "Mglyph/s", "plexo.W5",
+        {PYGAME: ["pygame.W5.glyphs", "pygame.W5.render"], SDLTTF: ["sdlttf.W5"]}, scale=1e6),
+    Row("W6", "typical frame, script", "frames/s", "plexo.W6", {PYGAME: ["pygame.W6"]}, None, ("peer", 2.0)),
+    Row("W7", "5000 z-buffered tris, script", "tris/s", "plexo.W7", {ALLEGRO: ["allegro.W7"]}),
+    Row("W7", "5000 z-buffered tris, C++ draw", "tris/s", "draw.W7", {ALLEGRO: ["allegro.W7"]}),
+    Row("W8", "present to a 1.5x window", "frames/s", "present.W8", {SDL2: ["sdl2.W8", "sdl2.W8.noaccel"]}),
+]
