@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils x11-apps valgrind x11-apps
+  xvfb xauth xdotool x11-utils x11-apps valgrind
   libpython2.7
 )
 # Extra packages for the benchmark peers, the sanitizer and fuzzing builds.

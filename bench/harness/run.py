@@ -161,25 +161,45 @@ class Bench:
                 times.append(seen)
         return statistics.median(times), None
 
-    def peak_memory(self):
-        """(KiB, what was measured). The demo runs for a few seconds when it exists."""
-        demo = os.path.join(ROOT, "demo", "main.py")
-        if os.path.exists(demo) and self.plexo:
-            start = os.path.join(ROOT, "demo", "run")
+    def peak_memory(self, seconds=4.0):
+        """(KiB, what was measured): the demo as `make demo` runs it (the one assembled in the
+        build folder, else the source folder's), for a few seconds; while there is no demo,
+        the typical-frame workload."""
+        for folder in (os.path.join(self.build, "demo"), os.path.join(ROOT, "demo")):
+            if os.path.exists(os.path.join(folder, "main.py")) and self.plexo:
+                break
+        else:
+            folder = None
+        if folder:
+            start = os.path.join(folder, "run")
+            made = not os.path.isdir(start)
             os.makedirs(start, exist_ok=True)
-            try:
-                p = subprocess.Popen([self.plexo], cwd=start, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, env=self.env)
-                time.sleep(4)
+            p = subprocess.Popen([self.plexo], cwd=start, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, env=self.env)
+            t0 = time.perf_counter()
+            status = None
+            while time.perf_counter() - t0 < seconds:
+                pid, raw, usage = os.wait4(p.pid, os.WNOHANG)
+                if pid == p.pid:
+                    status = os.waitstatus_to_exitcode(raw)
+                    break
+                time.sleep(0.05)
+            if status is None:
                 p.terminate()
                 _, _, usage = os.wait4(p.pid, 0)
-                p.returncode = 0
-                return usage.ru_maxrss, "demo/main.py, 4 s of running"
-            except OSError as e:
-                return None, "demo: %s" % e
+            p.returncode = 0
+            err = p.stderr.read().decode("latin-1").strip()
+            p.stderr.close()
+            if made:
+                shutil.rmtree(start, ignore_errors=True)
+            what = os.path.relpath(os.path.join(folder, "main.py"), ROOT)
+            if status is not None:
+                return None, "%s ended after %.1f s with status %s: %s" % (
+                    what, time.perf_counter() - t0, status, err.splitlines()[-1] if err else "")
+            return usage.ru_maxrss, "%s, %g s of running" % (what, seconds)
         r = self.results.get("plexo.W6")
         if r and r.peak_rss_kib and not r.error:
-            return r.peak_rss_kib, "w6_frame.py (the typical-frame workload; demo/main.py does not exist yet)"
+            return r.peak_rss_kib, "w6_frame.py (the typical-frame workload; there is no demo yet)"
         return None, "no demo and no typical-frame run"
 
     # ---- pictures ------------------------------------------------------------------------
