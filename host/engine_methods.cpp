@@ -2,7 +2,6 @@
 // The methods that hand their arguments to the engine: textures, the scene, fonts and text,
 // 2D drawing and the shader registry. Each parses, checks that the scene exists where the
 // method draws (before any range check), converts, and calls one engine function.
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,8 +25,7 @@ method_result size_list(std::pair<int32_t, int32_t> size) {
     return method_result::int_list({size.first, size.second});
 }
 
-std::unique_ptr<number_list> list_argument(method_args& a, int index, const char* method,
-                                           const char* arg) {
+number_list& list_argument(method_args& a, int index, const char* method, const char* arg) {
     if (!a.is_list(index))
         raise_error(error_kind::type_error, std::string(method) + ": " + arg + " must be a list");
     return a.numbers(index);
@@ -122,18 +120,17 @@ method_result w_draw_sprite(method_args& a) {
 
 method_result w_draw_poly(method_args& a) {
     require_scene("draw_poly");
-    auto vtx = list_argument(a, 1, "draw_poly", "vtx");
-    draw_poly(a.integer(0), *vtx, a.integer(2));
+    draw_poly(a.integer(0), list_argument(a, 1, "draw_poly", "vtx"), a.integer(2));
     return one();
 }
 
 method_result w_draw_mesh(method_args& a) {
     require_scene("draw_mesh");
     // All three are checked before the first face is drawn.
-    auto vtx = list_argument(a, 1, "draw_mesh", "vtx");
-    auto uv = list_argument(a, 2, "draw_mesh", "uv");
-    auto faces = list_argument(a, 3, "draw_mesh", "faces");
-    draw_mesh(a.integer(0), *vtx, *uv, *faces, a.integer(4));
+    number_list& vtx = list_argument(a, 1, "draw_mesh", "vtx");
+    number_list& uv = list_argument(a, 2, "draw_mesh", "uv");
+    number_list& faces = list_argument(a, 3, "draw_mesh", "faces");
+    draw_mesh(a.integer(0), vtx, uv, faces, a.integer(4));
     return one();
 }
 

@@ -49,8 +49,9 @@ public:
     // interpreter cannot make it (e.g. a unicode object it cannot encode).
     virtual std::string text(int index) = 0;
     virtual bool is_list(int index) = 0;
-    // An "O" argument that is a list, read element by element (see number_list).
-    virtual std::unique_ptr<number_list> numbers(int index) = 0;
+    // An "O" argument that is a list, read element by element (see number_list). The reader
+    // lives as long as the arguments; nothing is allocated for it.
+    virtual number_list& numbers(int index) = 0;
     // The str() forms of the elements of an "O" argument that is a list.
     virtual std::vector<std::string> texts(int index) = 0;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/error.h"
@@ -100,8 +101,9 @@ public:
         if (r < 0) pending();
         return r == 1;
     }
-    std::unique_ptr<number_list> numbers(int index) override {
-        return std::make_unique<list_reader>(object(index));
+    number_list& numbers(int index) override {
+        PyObject* list = object(index);
+        return readers_[static_cast<size_t>(index)].emplace(list);
     }
     std::vector<std::string> texts(int index) override {
         list_reader list(object(index));
@@ -127,6 +129,7 @@ private:
         return o;
     }
     const arg_slot* slots_;
+    std::array<std::optional<list_reader>, max_arguments> readers_;
 };
 
 PyObject* build(const method_result& r) {

@@ -13,6 +13,7 @@ it with status 0. Last, the texture cache must hold the copies the cache rules c
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -59,6 +60,28 @@ def expect(cond, what):
         raise Failure(what)
 
 
+def poll(take, good, timeout=10.0):
+    """take() until good(result) or the time is up; returns (last result, whether good)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = take()
+        if good(result):
+            return result, True
+        if time.monotonic() > deadline:
+            return result, False
+        time.sleep(0.2)
+
+
+def cube_pixels(shot):
+    """Bright, saturated pixels inside the cube panel: the cube's faces."""
+    n = 0
+    for py in range(CUBE[1] + 32, CUBE[1] + 152):
+        for px in range(CUBE[0] + 20, CUBE[0] + CUBE[2] - 20):
+            p = shot.pixel(px, py)
+            n += max(p) > 140 and max(p) - min(p) > 90
+    return n
+
+
 def copy_demo(src, dst):
     for name in os.listdir(src):
         path = os.path.join(src, name)
@@ -79,33 +102,27 @@ def play(x, plexo, top, screenshot):
         wid = x.find_window(TITLE, proc)
         x.focus(wid)
         x.move_mouse(wid, 300, 300)             # the playing field, no panel
-        time.sleep(1.5)
+        time.sleep(1.0)
         first = x.grab(wid)
-        time.sleep(0.6)
-        second = x.grab(wid)
         expect((first.width, first.height) == (640, 480), "the window is %dx%d, not 640x480" % (
             first.width, first.height))
-        changed = first.differing_pixels(second)
-        expect(changed > 500, "the demo does not animate: %d pixels changed in 0.6 s" % changed)
+        # Screenshots are taken again until they show what is expected, for up to 10 s: a
+        # slow machine makes the test slower, not wrong.
+        second, ok = poll(lambda: x.grab(wid), lambda shot: first.differing_pixels(shot) > 500)
+        expect(ok, "the demo does not animate: %d pixels changed" % first.differing_pixels(second))
         for name, panel, want in (("text", INFO, "blue"), ("cube", CUBE, "blue"), ("status", STATUS, "jade")):
             got = hue(second.mean(*margin_point(panel)))
             expect(got == want, "the %s panel shows %s at %r, expected %s" % (name, got, margin_point(panel), want))
         # The cube is drawn by a depth-tested routine: without a depth buffer in vary slot 2
         # it would draw nothing, leaving the panel's dull blue.
-        bright = 0
-        for py in range(CUBE[1] + 32, CUBE[1] + 152):
-            for px in range(CUBE[0] + 20, CUBE[0] + CUBE[2] - 20):
-                p = second.pixel(px, py)
-                bright += max(p) > 140 and max(p) - min(p) > 90
+        bright = cube_pixels(second)
         expect(bright > 1500, "the cube panel shows %d bright pixels, expected the cube" % bright)
         if screenshot:
             second.save_png(screenshot)
 
         x.move_mouse(wid, CUBE[0] + 20, CUBE[1] + 40)   # hover over the cube panel
-        time.sleep(0.6)
-        hovered = x.grab(wid)
-        got = hue(hovered.mean(*margin_point(CUBE)))
-        expect(got == "amber", "the hovered cube panel shows %s, expected amber" % got)
+        hovered, ok = poll(lambda: x.grab(wid), lambda shot: hue(shot.mean(*margin_point(CUBE))) == "amber")
+        expect(ok, "the hovered cube panel shows %s, expected amber" % hue(hovered.mean(*margin_point(CUBE))))
         got = hue(hovered.mean(*margin_point(INFO)))
         expect(got == "blue", "the text panel shows %s while the cube panel is hovered" % got)
 
@@ -136,9 +153,11 @@ def play(x, plexo, top, screenshot):
         stderr = f.read().decode("latin-1")
     sys.stdout.write("--- stdout\n" + stdout + "--- stderr\n" + stderr)
     expect(status == 0, "exit status %d after Escape, expected 0" % status)
-    for text in ("the cube now uses shaderlaut", "the cube now uses shaderrumput", "page 2",
-                 "copied to the clipboard: Plexo demo: 0 of 10 coins", "bye after"):
+    for text in ("the cube now uses shaderlaut", "the cube now uses shaderrumput", "page 2", "bye after"):
         expect(text in stdout, "standard output lacks %r" % text)
+    # What the clipboard gave back is the status line the demo put there.
+    expect(re.search(r"copied to the clipboard: Plexo demo: \d+ of 10 coins in [\d.]+ s at \d+ frames", stdout),
+           "standard output lacks the clipboard's status line")
 
     cache = os.path.join(top, "cache")
     held = sorted(os.listdir(cache)) if os.path.isdir(cache) else []

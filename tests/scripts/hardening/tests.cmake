@@ -1,9 +1,12 @@
 # Bad input: every case ends with a clear error (or designed silence) and nothing lost.
 set(hardening_fixtures ${PLEXO_FIXTURES_DIR}/files lib)
-plexo_script_test(NAME hardening.bad_images SCRIPT bad_images.py FIXTURES ${hardening_fixtures} STDOUT ok)
-plexo_script_test(NAME hardening.bad_values SCRIPT bad_values.py FIXTURES ${hardening_fixtures} STDOUT ok)
-plexo_script_test(NAME hardening.bad_fonts SCRIPT bad_fonts.py FIXTURES ${hardening_fixtures} STDOUT ok)
-plexo_script_test(NAME hardening.cache_unwritable SCRIPT cache_unwritable.py FIXTURES ${hardening_fixtures}
+# Scripts that compare screenshots get an X server of their own, so that no other test's
+# window shows in them.
+set(hardening_own_x xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
+plexo_script_test(NAME hardening.bad_images SCRIPT bad_images.py FIXTURES ${hardening_fixtures} WRAP ${hardening_own_x} STDOUT ok)
+plexo_script_test(NAME hardening.bad_values SCRIPT bad_values.py FIXTURES ${hardening_fixtures} WRAP ${hardening_own_x} STDOUT ok)
+plexo_script_test(NAME hardening.bad_fonts SCRIPT bad_fonts.py FIXTURES ${hardening_fixtures} WRAP ${hardening_own_x} STDOUT ok)
+plexo_script_test(NAME hardening.cache_unwritable SCRIPT cache_unwritable.py FIXTURES ${hardening_fixtures} WRAP ${hardening_own_x}
                   STDOUT ok CHECK cache_unwritable_check.py)
 plexo_script_test(NAME hardening.raise_in_loop SCRIPT raise_in_loop.py STATUS 1
                   CHECK raise_in_loop_check.py)

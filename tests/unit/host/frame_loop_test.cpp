@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
     bool given(int) override { return false; }
     std::string text(int) override { return {}; }
     bool is_list(int) override { return false; }
-    std::unique_ptr<plexo::number_list> numbers(int) override { return nullptr; }
+    plexo::number_list& numbers(int) override { throw std::logic_error("no lists here"); }
     std::vector<std::string> texts(int) override { return {}; }
 
 private:

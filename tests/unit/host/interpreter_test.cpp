@@ -86,11 +86,11 @@ method_result m_numbers(method_args& a) {
     last_numbers.clear();
     last_integers.clear();
     if (!a.is_list(0)) plexo::raise_error(plexo::error_kind::type_error, "numbers: l must be a list");
-    auto list = a.numbers(0);
-    int64_t n = list->length();
-    for (int64_t i = 0; i < n; ++i) last_numbers.push_back(list->number(i));
-    for (int64_t i = 0; i < n; ++i) last_integers.push_back(list->integer(i));
-    if (a.integer(1) >= 0) list->number(a.integer(1));  // out of range reads fail
+    plexo::number_list& list = a.numbers(0);
+    int64_t n = list.length();
+    for (int64_t i = 0; i < n; ++i) last_numbers.push_back(list.number(i));
+    for (int64_t i = 0; i < n; ++i) last_integers.push_back(list.integer(i));
+    if (a.integer(1) >= 0) list.number(a.integer(1));  // out of range reads fail
     return method_result::integer(static_cast<int32_t>(n));
 }
 

@@ -116,6 +116,7 @@ struct form {
     const char* name;
     const routine_set& (*set)();
 };
+inline void PrintTo(const form& f, std::ostream* os) { *os << f.name; }
 inline const form forms[] = {{"reference", reference_routines}, {"fast", fast_routines}};
 
 class routine_test : public engine_test, public ::testing::WithParamInterface<form> {
