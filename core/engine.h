@@ -10,7 +10,7 @@ namespace plexo {
 // In order: pool slots cleared, profiling counters zeroed, random generator seeded, the 32
 // textures created, the rasteriser's tables and the vary block allocated.
 void engine_start();
-// Frees the textures, the font atlases and the engine's tables.
+// Frees the textures and the engine's tables (the host releases the font atlases first).
 void engine_stop();
 
 constexpr int profile_counter_count = 31;

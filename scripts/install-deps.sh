@@ -16,7 +16,7 @@ packages=(
 )
 # Extra packages for the benchmark peers, the sanitizer and fuzzing builds.
 if [ "${PLEXO_EXTRA:-}" = bench ]; then
-  packages+=(python3-pygame liballegro4-dev libsdl2-ttf-dev valgrind)
+  packages+=(python3-pygame liballegro4-dev libsdl2-ttf-dev libbenchmark-dev)
 fi
 if [ "${PLEXO_EXTRA:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -383,9 +383,7 @@ inline void depth4(depth_span<K>& ds, int32_t p, __m128 zf, __m128 u, __m128 v, 
     const __m128i dz = loadu(ds.depth + p);
     const __m128i pass = _mm_and_si128(_mm_cmpgt_epi32(dz, z), on);
     const int mask = _mm_movemask_ps(_mm_castsi128_ps(pass));
-    // Groups that draw nothing are common in depth-sorted scenes but unpredictable in
-    // others; the dither routines need the mask anyway.
-    if ((K == depth_kind::rumput || K == depth_kind::kristal) && mask == 0) return;
+    if (mask == 0) return;
     if constexpr (K == depth_kind::flat) {
         storeu(ds.colour + p, select(pass, _mm_set1_epi32(static_cast<int>(ds.flat)), loadu(ds.colour + p)));
         storeu(ds.depth + p, select(pass, z, dz));
