@@ -1,7 +1,9 @@
 // routines.h
 // The fourteen built-in span routines, in their registration order, as sets: the plain
-// reference forms (routines_ref.cpp) and the fast forms (routines_sse2.cpp). Every fast form falls back to its reference form
-// for the spans it cannot prove identical (overlapping buffers, negative strides).
+// reference forms (routines_ref.cpp) and the fast forms (routines_sse2.cpp, SSE2 only: on the
+// benchmark machine an AVX2 compare-and-select loop is only about 1.2 times the SSE2 one).
+// Every fast form hands the spans it cannot prove identical (overlapping buffers,
+// negative strides) to its reference form.
 #pragma once
 
 #include "plexo_span.h"
