@@ -1,11 +1,8 @@
 """The files Plexo's workload scripts load: the texture and background as PNG (PNG files are
-never copied to the texture cache), the window skin "window.bmp" and the 16-pixel font.
-
-The font is made from DejaVu Sans with pygame, which renders through the same FreeType and
-SDL_ttf as the pygame and SDL_ttf peers, so that every program draws the same glyph images.
-"""
+never copied to the texture cache), the window skin "window.bmp" and the 16-pixel font, made
+by plexo-mkfont from the DejaVu Sans that the pygame and SDL_ttf peers render."""
 import os
-import struct
+import subprocess
 
 import bench_common as bc
 import images
@@ -38,70 +35,19 @@ def write_window_skin(path):
     images.write_bmp(path, 24, 24, [skin_texel(x, y) for y in range(24) for x in range(24)])
 
 
-def font_glyphs(font, codes):
-    """code -> (columns, rows, coverage rows, xoff) for the glyphs pygame renders.
-
-    The file's model draws a glyph `xoff` pixels left of the pen and advances the pen by
-    w - xoff - 1. pygame's surface for one character starts min(0, minx) pixels from the pen,
-    so xoff = -min(0, minx), and w = advance + xoff + 1 columns are kept from the surface."""
-    out = {}
-    for code in codes:
-        ch = chr(code)
-        metrics = font.metrics(ch)[0]
-        if metrics is None:
-            continue
-        minx, _, _, _, advance = metrics
-        xoff = -min(0, minx)
-        w = advance + xoff + 1
-        surf = font.render(ch, True, (255, 255, 255))
-        sw, sh = surf.get_size()
-        rows = []
-        for y in range(sh):
-            rows.append(bytes(surf.get_at((x, y)).a if x < sw else 0 for x in range(w)))
-        out[code] = (w, sh, rows, xoff)
-    return out
+def write_font(path, mkfont):
+    """The 16-pixel font, made from DejaVu Sans by plexo-mkfont, as users make theirs."""
+    if not mkfont:
+        raise RuntimeError("plexo-mkfont is not built: W5 and W6 need it for their font")
+    subprocess.run([mkfont, "--quiet", "--range", "32-126", bc.FONT_PATH, str(bc.FONT_PX), path],
+                   check=True)
 
 
-def write_font(path, font_path=bc.FONT_PATH, px=bc.FONT_PX):
-    """A font file: N, N records (code, u, v, w, h, xoff + 64), R, R rows of 256 bytes of
-    255 - coverage. Glyphs are packed left to right in strips one line high, a blank column
-    and row between neighbours."""
-    os.environ.setdefault("PYGAME_HIDE_SUPPORT_PROMPT", "1")
-    import pygame
-    pygame.font.init()
-    font = pygame.font.Font(font_path, px)
-    glyphs = font_glyphs(font, range(32, 127))
-    atlas = []  # rows of 256 coverage bytes
-    records = []
-    u = v = 0
-    line = font.get_height()
-    for code, (w, h, rows, xoff) in sorted(glyphs.items()):
-        if w > 255 or h > 255 or xoff > 191:
-            raise ValueError("glyph %d does not fit the font format" % code)
-        if u + w > 256:
-            u, v = 0, v + line + 1
-        while len(atlas) < v + h:
-            atlas.append(bytearray(256))
-        for y, row in enumerate(rows):
-            atlas[v + y][u:u + w] = row
-        records.append(struct.pack("6B", code, u, v, w, h, xoff + 64))
-        u += w + 1
-    if len(atlas) > 255:
-        raise ValueError("the atlas needs %d rows, more than 255" % len(atlas))
-    with open(path, "wb") as f:
-        f.write(bytes([len(records)]))
-        f.write(b"".join(records))
-        f.write(bytes([len(atlas)]))
-        for row in atlas:
-            f.write(bytes(255 - b for b in row))
-    return len(records), len(atlas)
-
-
-def lay_out(work):
+def lay_out(work, mkfont):
     """Writes every asset into the folder `work`; returns the texture's CRC."""
     os.makedirs(work, exist_ok=True)
     crc = write_texture(os.path.join(work, "tex.png"))
     write_background(os.path.join(work, "bg.png"))
     write_window_skin(os.path.join(work, "window.bmp"))
-    write_font(os.path.join(work, "bench16.fnt"))
+    write_font(os.path.join(work, "bench16.fnt"), mkfont)
     return crc

@@ -38,8 +38,8 @@ PYTHON3_FOR_PYGAME = "/usr/bin/python3"  # Debian's, where python3-pygame lives
 
 def find_program(build, name):
     """The built program `name`: the plexo program at the top of the build folder, the
-    drivers and the probe in bench/workloads, the C peers in bench/peers."""
-    for folder in ("", "bench/workloads", "bench/peers"):
+    drivers and the probe in bench/workloads, the C peers in bench/peers, the font maker."""
+    for folder in ("", "bench/workloads", "bench/peers", "tools/mkfont"):
         path = os.path.join(build, folder, name)
         if os.path.isfile(path):
             return os.path.abspath(path)
@@ -66,7 +66,7 @@ class Bench:
             shutil.rmtree(d, ignore_errors=True)
         os.makedirs(os.path.join(self.work, "run"))
         os.makedirs(self.raw)
-        self.texture_crc = "%08x" % assets.lay_out(self.work)
+        self.texture_crc = "%08x" % assets.lay_out(self.work, find_program(self.build, "plexo-mkfont"))
         for name in os.listdir(WORKLOADS_DIR):
             if name.endswith(".py"):
                 shutil.copy(os.path.join(WORKLOADS_DIR, name), self.work)
