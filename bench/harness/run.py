@@ -6,7 +6,7 @@ OUT/results.csv and OUT/results.json and the final frame of every drawing run to
 OUT/frames/<run>.png, and measures Plexo's start-up to the first presented frame and the
 peak resident memory of the demo (or, while there is none, of the typical-frame script).
 
-Usage: run.py --build BUILD_DIR [--out out/bench] [--budget 0.6] [--only W2,W5]
+Usage: run.py --build BUILD_DIR [--out out/bench] [--budget 0.5] [--rounds 2] [--only W2,W5]
               [--callgrind RUN]   run one Plexo run under callgrind and print its hot spots
 Needs an X server (the presentation workload opens windows): scripts/run-bench.sh starts
 one with xvfb-run, and pygame (Debian's python3-pygame) for the Python peers and the font.
@@ -27,7 +27,6 @@ WORKLOADS_DIR = os.path.join(ROOT, "bench", "workloads")
 sys.path.insert(0, PEERS_DIR)
 
 import assets  # noqa: E402
-import bench_common as bc  # noqa: E402
 import images  # noqa: E402
 import plan  # noqa: E402
 import report  # noqa: E402
@@ -51,6 +50,7 @@ class Bench:
         self.build = os.path.abspath(args.build)
         self.out = os.path.abspath(args.out)
         self.budget = args.budget
+        self.rounds = args.rounds
         self.work = os.path.join(self.out, "work")
         self.frames = os.path.join(self.out, "frames")
         self.raw = os.path.join(self.frames, "raw")
@@ -127,15 +127,20 @@ class Bench:
             for k in [row.plexo, row.limit] + [k for ks in row.peers.values() for k in ks] + row.extra:
                 if k and k not in keys:
                     keys.append(k)
-        for i, key in enumerate(keys):
-            spec = plan.RUN_BY_KEY[key]
-            t0 = time.perf_counter()
-            r = self.run_one(spec)
-            self.results[key] = r
-            rate = r.rate()
-            what = r.error or "%s items/s over %d batches" % (report.fmt(rate), len(r.timed()))
-            print("[%2d/%d] %-22s %5.1fs  %s" % (i + 1, len(keys), key, time.perf_counter() - t0, what),
-                  flush=True)
+        # Every run is made `rounds` times, one round after the other, so that a passing
+        # load on the machine weighs on several programs rather than one; a run's figure
+        # is the median over the timed batches of all its rounds.
+        for round_no in range(1, self.rounds + 1):
+            for i, key in enumerate(keys):
+                spec = plan.RUN_BY_KEY[key]
+                t0 = time.perf_counter()
+                r = self.run_one(spec)
+                if key in self.results:
+                    r = runner.merge(self.results[key], r)
+                self.results[key] = r
+                what = r.error or "%s items/s over %d batches" % (report.fmt(r.rate()), len(r.timed()))
+                print("[%d: %2d/%d] %-22s %5.1fs  %s" % (round_no, i + 1, len(keys), key,
+                                                        time.perf_counter() - t0, what), flush=True)
 
     # ---- start-up and memory ------------------------------------------------------------
 
@@ -279,13 +284,17 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--build", required=True)
     ap.add_argument("--out", default=os.path.join(ROOT, "out", "bench"))
-    ap.add_argument("--budget", type=float, default=0.6, help="seconds of timed batches per run")
+    ap.add_argument("--budget", type=float, default=0.5, help="seconds of timed batches per run")
+    ap.add_argument("--rounds", type=int, default=2, help="times every run is made")
     ap.add_argument("--only", default="", help="comma-separated workloads, e.g. W2,W5")
     ap.add_argument("--callgrind", metavar="RUN", help="e.g. plexo.W4 or draw.W7")
     a = ap.parse_args()
 
     b = Bench(a)
-    b.lay_out()
+    try:
+        b.lay_out()
+    except (RuntimeError, OSError, subprocess.CalledProcessError) as e:
+        sys.exit("bench: cannot lay out the workloads' files: %s" % e)
     if a.callgrind:
         b.callgrind(a.callgrind)
         return 0
@@ -326,7 +335,7 @@ def main():
     os.makedirs(b.out, exist_ok=True)
     report.write_csv(os.path.join(b.out, "results.csv"), rows, b.results)
     report.write_json(os.path.join(b.out, "results.json"), rows, b.results, {
-        "machine": machine(), "budget_seconds": a.budget,
+        "machine": machine(), "budget_seconds": a.budget, "rounds": a.rounds,
         "startup_seconds": startup, "startup_error": startup_error,
         "peak_rss_kib": memory, "peak_rss_of": memory_what,
     })

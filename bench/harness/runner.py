@@ -94,6 +94,21 @@ def execute(cmd, cwd, env=None, timeout=180):
     return status, stdout, stderr, rss, wall
 
 
+def merge(first, later):
+    """One result of two runs of the same spec: the warm-up of the first, the timed batches
+    of both, the later frame; an error of either stays."""
+    if first.error or later.error:
+        return first if first.error else later
+    r = later
+    r.batches = first.batches + later.batches[1:]
+    r.crcs = first.crcs + later.crcs[1:]
+    r.peak_rss_kib = max(first.peak_rss_kib or 0, later.peak_rss_kib or 0) or None
+    r.wall_seconds = (first.wall_seconds or 0) + (later.wall_seconds or 0)
+    if len(set(r.crcs)) != 1:
+        r.error = "the frame differs between runs (%s)" % ", ".join(sorted(set(r.crcs)))
+    return r
+
+
 def run(spec, cmd, cwd, env, expect_texture, dump_from=None, dump_to=None):
     """Runs one spec and checks it: a clean exit, the expected texture, at least two timed
     batches, the same frame CRC after every batch. dump_from is where the program writes
