@@ -10,7 +10,7 @@ top=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-font image raster text}
 jobs=${FUZZ_JOBS:-1}
-build=build-fuzz
+build=${FUZZ_BUILD:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLEXO_FUZZ=ON -DPLEXO_SANITIZE=ON -DPLEXO_TESTS=OFF >/dev/null

@@ -2,14 +2,19 @@
 // The rasteriser with every span routine: random frame sizes, clip rectangles, vary slots
 // (designations included), textures, shaders and vertices. Vertices come both as fixed-point
 // words straight to the rasteriser and as script numbers (NaN, infinities, huge values)
-// through draw_poly's conversion, which must refuse what does not fit.
+// through draw_poly's conversion, which must refuse what does not fit. Direct draws run
+// each built-in routine's fast and reference forms on the same state and abort when any
+// buffer or the vary block differs afterwards.
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/error.h"
 #include "core/raster.h"
 #include "fuzz_engine.h"
 #include "fuzz_input.h"
+#include "shading/routines.h"
 #include "text2d/draw2d.h"
 
 namespace {
@@ -22,6 +27,30 @@ struct fuzz_list : plexo::number_list {
     int64_t integer(int64_t i) override {
         const double v = values[i];
         return std::isfinite(v) ? static_cast<int64_t>(std::fmax(-1e9, std::fmin(1e9, v))) : 0;
+    }
+};
+
+// What a routine may write: the colour buffer, the depth and accumulation buffers that
+// slots 2 and 4 designate, and the vary block.
+struct state {
+    std::vector<uint8_t> bytes;
+
+    template <class F> static void each(F f) {
+        f(reinterpret_cast<uint8_t*>(plexo::the_scene->renderer->current),
+          size_t(plexo::the_scene->width) * plexo::the_scene->height * 4);
+        for (int slot : {PLEXO_VARY_ZBUFFER, PLEXO_VARY_ACCUM}) {
+            const plexo_buffer b = plexo::designation_resolve(plexo::vary[slot]);
+            if (b.data) f(b.data, size_t(b.size));
+        }
+        f(reinterpret_cast<uint8_t*>(plexo::vary), size_t(PLEXO_VARY_SLOTS) * 4);
+    }
+    void save() {
+        bytes.clear();
+        each([&](uint8_t* p, size_t n) { bytes.insert(bytes.end(), p, p + n); });
+    }
+    void restore() const {
+        size_t at = 0;
+        each([&](uint8_t* p, size_t n) { std::memcpy(p, bytes.data() + at, n); at += n; });
     }
 };
 
@@ -55,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int tx : {3, 9}) plexo::texture_at(tx).load_file("missing-but-allocates.bmp");
 
     for (int draws = in.below(6) + 1; draws > 0 && !in.empty(); --draws) {
-        const int32_t sh = in.below(plexo::shader_count());
         if (in.take<uint8_t>() & 1) {
             plexo::tvertex v[plexo::raster_max_vertices + 2] = {};
             const int n = in.below(plexo::raster_max_vertices + 3);
@@ -65,13 +93,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int a = 0; a < 6; ++a)
                     v[i].attr[a] = in.take<uint8_t>() & 1 ? in.take<int32_t>() : in.in_range(-600, 600) << 4;
             }
+            if (n == 4 && (in.take<uint8_t>() & 3) == 0) {
+                // A sprite-like quad at one texel per pixel: the unit-step paths.
+                const int32_t x0 = in.in_range(-20, 120), y0 = in.in_range(-20, 100);
+                const int32_t w = in.in_range(1, 80), h = in.in_range(1, 60);
+                const int32_t u0 = in.in_range(-40, 600), v0 = in.in_range(-40, 600);
+                const int32_t xs[4] = {x0, x0 + w, x0 + w, x0}, ys[4] = {y0, y0, y0 + h, y0 + h};
+                for (int i = 0; i < 4; ++i) {
+                    v[i].x = xs[i] << 16;
+                    v[i].y = ys[i] << 4;
+                    v[i].attr[1] = u0 + xs[i] - x0;
+                    v[i].attr[2] = v0 + ys[i] - y0;
+                    v[i].attr[3] = (v0 + ys[i] - y0) << 4;
+                }
+            }
             const uint32_t texture = in.below(130);
-            const plexo::shader_entry& e = plexo::shader_at(sh);
-            if (e.proc) r.draw(v, n, texture, e.proc);
+            const int routine = in.below(plexo::builtin_shader_count);
+            state before, fast;
+            before.save();
+            r.draw(v, n, texture, plexo::fast_routines().proc[routine]);
+            fast.save();
+            before.restore();
+            r.draw(v, n, texture, plexo::reference_routines().proc[routine]);
+            state reference;
+            reference.save();
+            if (fast.bytes != reference.bytes) {
+                std::fprintf(stderr, "fast and reference forms of %s differ\n",
+                             plexo::builtin_shader_names[routine]);
+                std::abort();
+            }
         } else {
             fuzz_list list;
             list.n = in.below(96);
             for (int64_t i = 0; i < list.n; ++i) list.values[i] = interesting(in);
+            const int32_t sh = in.below(plexo::shader_count());
             try {
                 plexo::draw_poly(static_cast<int32_t>(in.in_range(-2, 33)), list, sh);
             } catch (const plexo::script_error& e) {
