@@ -1,11 +1,18 @@
 // raster.cpp
 // The polygon rasteriser. A convex polygon of fixed-point vertices (x 16.16, y 28.4) is
-// clipped against the vertical clip bounds, its vertex list tripled so that both chains
-// from the topmost to the bottommost vertex can be walked without wrapping, the first
+// clipped against the vertical clip bounds, both chains from the topmost to the
+// bottommost vertex are walked over the clipped list (indices wrapping), the first
 // chain's edges fill the row-indexed span table, and the second chain's edges pair with it
 // row by row, top to bottom, handing each non-empty span to the span routine. Attributes
 // are interpolated as float32, four lanes per vector, with the rounding the design fixes
 // (see the comments at each step); x is stepped in 16.16 integers.
+//
+// Spans are collected in a list of up to span_chunk and then handed out in order: one by
+// one to the draw's routine, or all at once to the batch form of a fast built-in routine
+// (shading/routines.h), which then checks the draw's buffers once instead of per span.
+// Nothing reads the buffers between two spans, so the effects are those of one call per
+// span; vary slot 16 holds each span's 1 / count when its routine runs (built-in routines
+// do not read it, and a batch leaves the last span's value, as single calls would).
 //
 // Fixed-point products are taken in 64 bits: the design's 32-bit products overflow for
 // edges that start far above the clip (XS * SKIP) or are nearly horizontal (FRAC * XS),
@@ -21,10 +28,11 @@
 #include <emmintrin.h>
 #include <algorithm>
 #include <bit>
-#include <cmath>
+#include <cstring>
 #include "core/pool.h"
 #include "core/raster_walk.h"
 #include "core/renderer.h"
+#include "shading/routines.h"
 #include "shading/vary.h"
 
 namespace plexo {
@@ -43,20 +51,15 @@ static_assert(sizeof(span_entry) == 48);
 
 // Clipping a polygon against two vertical bounds emits at most two vertices per edge
 // (a vertex inside the band and one crossing, or two crossings), so 21 input vertices
-// give at most 42, and the tripled list 126. Non-convex input is held to the same room.
+// give at most 42. Non-convex input is held to the same room.
 constexpr int clip_capacity = 2 * raster_max_vertices;
 
-// The second chain's edge while its spans are handed out.
-struct alignas(16) edge_state {
-    float lanes[8];
-    float steps[8];
-    int64_t x;
-    int64_t xs;
-};
+// Spans collected before they are handed out.
+constexpr int span_chunk = 64;
 
 span_entry* span_table = nullptr;
 tvertex* clip_list = nullptr;
-edge_state* edge_steps = nullptr;
+plexo_span* span_list = nullptr;
 
 // ---- [SECTION] clipping in x ----
 
@@ -83,7 +86,7 @@ struct clipper {
         const double f = static_cast<float>(q);
         auto word = [f](int32_t wa, int32_t wb) {
             const double d = static_cast<double>(static_cast<int64_t>(wb) - wa);
-            return static_cast<int32_t>(std::nearbyint(static_cast<double>(wa) + d * f));
+            return _mm_cvtsd_si32(_mm_set_sd(static_cast<double>(wa) + d * f));  // to nearest, ties to even
         };
         tvertex c;
         c.x = X;
@@ -134,20 +137,25 @@ struct bounds {
     int64_t top, bottom;  // 28.4
 };
 
+// An edge after set-up (every field is set by setup_edge when it accepts the edge).
 struct edge {
-    int32_t first_row = 0;
-    int32_t rows = 0;
-    int64_t x = 0, xs = 0;
+    int32_t first_row;
+    int32_t rows;
+    int64_t x, xs;
     __m128 lanes[2], steps[2];
 };
 
+// Lane groups a walk computes: both, or only lanes 0 to 3 (G = 1) for the built-in
+// routines' batch forms, which read nothing else.
+template <int G>
 inline void vertex_lanes(const tvertex& v, __m128 out[2]) {
     out[0] = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v.attr)));
-    out[1] = _mm_cvtepi32_ps(_mm_setr_epi32(v.attr[4], v.attr[5], 0, 0));
+    if constexpr (G == 2) out[1] = _mm_cvtepi32_ps(_mm_setr_epi32(v.attr[4], v.attr[5], 0, 0));
 }
 
 // Edge from its upper end A to its lower end B (in chain order; an edge that runs upward
 // is skipped by the first test). False when the edge covers no row inside the bounds.
+template <int G>
 bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
     const int64_t ay = A.y, by = B.y;
     if (ay > bd.bottom || by < bd.top) return false;
@@ -170,36 +178,174 @@ bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
     // DX exact, the product in double, rounded to nearest with ties to even.
     const float g = 16.0f / static_cast<float>(DY);
     __m128 la[2], lb[2];
-    vertex_lanes(A, la);
-    vertex_lanes(B, lb);
+    vertex_lanes<G>(A, la);
+    vertex_lanes<G>(B, lb);
     const __m128 gv = _mm_set1_ps(g);
-    for (int i = 0; i < 2; ++i) e.steps[i] = _mm_mul_ps(_mm_sub_ps(lb[i], la[i]), gv);
-    e.xs = std::llrint(static_cast<double>(DX) * static_cast<double>(g));
+    for (int i = 0; i < G; ++i) e.steps[i] = _mm_mul_ps(_mm_sub_ps(lb[i], la[i]), gv);
+    e.xs = _mm_cvtsd_si64(_mm_set_sd(static_cast<double>(DX) * static_cast<double>(g)));  // to nearest, ties to even
 
     // Prestep to 15/16 of the first row below A: FRAC = 15 - (A.y mod 16).
     const int64_t frac = (~A.y) & 15;
     e.x = A.x + ((frac * e.xs) >> 4);
     const __m128 fv = _mm_set1_ps(static_cast<float>(frac) / 16.0f);
-    for (int i = 0; i < 2; ++i) e.lanes[i] = _mm_add_ps(la[i], _mm_mul_ps(e.steps[i], fv));
+    for (int i = 0; i < G; ++i) e.lanes[i] = _mm_add_ps(la[i], _mm_mul_ps(e.steps[i], fv));
     if (skip > 0) {
         e.x += (e.xs * skip) >> 4;
         const __m128 sv = _mm_set1_ps(static_cast<float>(skip) * 0.0625f);
-        for (int i = 0; i < 2; ++i) e.lanes[i] = _mm_add_ps(e.lanes[i], _mm_mul_ps(e.steps[i], sv));
+        for (int i = 0; i < G; ++i) e.lanes[i] = _mm_add_ps(e.lanes[i], _mm_mul_ps(e.steps[i], sv));
     }
     return true;
 }
 
-}  // namespace
-
 // ---- [SECTION] the walk ----
+
+// Both chains of the clipped list (n vertices, top index t, bottom index d), handing the
+// spans to `shader`, or to its batch form when it has one (then with lanes 0 to 3 only).
+template <int G>
+void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, int d, const bounds& bd, int64_t L,
+                 int64_t R, plexo_shader_proc shader, span_batch_proc batch, plexo_context& ctx) {
+    // The chains walk the list with wrapping indices: forward from the top to the bottom
+    // vertex, backward over the remaining edges. Edges that cover no row are left out.
+    const int forward = d > t ? d - t : n - (t - d);
+    const int backward = n - forward;
+    edge fe[clip_capacity], be[clip_capacity];
+    int nf = 0, nb = 0;
+    for (int k = 0, i = t; k < forward; ++k) {
+        const int j = i + 1 == n ? 0 : i + 1;
+        nf += setup_edge<G>(list[i], list[j], bd, fe[nf]);
+        i = j;
+    }
+    for (int k = 0, i = t; k < backward; ++k) {
+        const int j = i == 0 ? n - 1 : i - 1;
+        nb += setup_edge<G>(list[i], list[j], bd, be[nb]);
+        i = j;
+    }
+
+    // Columns are held to the clip band: x stepped with a rounded XS can drift a few units
+    // past a clipped end, which would otherwise start a span in the previous row's last pixel.
+    const int64_t col_lo = L >> 16, col_hi = R >> 16;
+    auto column = [&](int64_t x) {
+        const int64_t col = x >> 16;
+        return col < col_lo ? col_lo : (col > col_hi ? col_hi : col);
+    };
+    plexo_span* const spans = span_list;
+    span_entry* const table = span_table;
+    int m = 0;
+    auto hand_out = [&] {
+        if (batch) {
+            if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(spans[m - 1].inv_count);
+            batch(spans, m, &ctx);
+        } else {
+            for (int i = 0; i < m; ++i) {
+                if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(spans[i].inv_count);
+                shader(&spans[i], &ctx);
+            }
+        }
+        m = 0;
+    };
+    // A span from the left side's lanes to the right side's: step = (right - left) / count.
+    auto emit = [&](int64_t first, int32_t cnt, float inv, __m128 left0, __m128 right0, __m128 left1, __m128 right1) {
+        const __m128 iv = _mm_set1_ps(inv);
+        plexo_span& sp = spans[m];
+        _mm_store_ps(sp.start, left0);
+        _mm_store_ps(sp.step, _mm_mul_ps(_mm_sub_ps(right0, left0), iv));
+        if constexpr (G == 2) {
+            _mm_store_ps(sp.start + 4, left1);
+            _mm_store_ps(sp.step + 4, _mm_mul_ps(_mm_sub_ps(right1, left1), iv));
+        }
+        sp.count = cnt;
+        sp.inv_count = inv;
+        sp.reserved = 0;
+        sp.first = static_cast<int32_t>(first);
+        if (++m == span_chunk) hand_out();
+    };
+    // Row r of the first chain as the span table holds it (with lanes 0 to 3 only for a
+    // batch form: lanes 4 to 7 keep an earlier polygon's, which only a non-convex polygon
+    // could read back).
+    auto keep_row = [&](int32_t r, int64_t x, __m128 l0, __m128 l1) {
+        span_entry& s = table[r];
+        s.x = x;
+        _mm_store_ps(s.lanes, l0);
+        if constexpr (G == 2) _mm_store_ps(s.lanes + 4, l1);
+    };
+
+    if (nf == 1 && nb == 1 && fe[0].first_row == be[0].first_row && fe[0].rows == be[0].rows) {
+        // One edge on each side over the same rows (rectangles, and every polygon with two
+        // sides over its rows): both are stepped together, the first chain's rows still
+        // written to the span table as the general walk leaves it.
+        edge f = fe[0], e = be[0];
+        int64_t first = static_cast<int64_t>(e.first_row) * frame.width;
+        int32_t last_cnt = 0;
+        float inv = 0.0f;
+        for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
+            keep_row(r, f.x, f.lanes[0], f.lanes[1]);
+            const int64_t c1 = column(e.x), c2 = column(f.x);
+            if (c1 != c2) {
+                const int32_t cnt = static_cast<int32_t>(c1 < c2 ? c2 - c1 : c1 - c2);
+                if (cnt != last_cnt) {  // rectangles: one division for all their rows
+                    inv = 1.0f / static_cast<float>(cnt);
+                    last_cnt = cnt;
+                }
+                if (c1 < c2) emit(first + c1, cnt, inv, e.lanes[0], f.lanes[0], e.lanes[1], f.lanes[1]);
+                else emit(first + c2, cnt, inv, f.lanes[0], e.lanes[0], f.lanes[1], e.lanes[1]);
+            }
+            first += frame.width;
+            f.x += f.xs;
+            e.x += e.xs;
+            f.lanes[0] = _mm_add_ps(f.lanes[0], f.steps[0]);
+            e.lanes[0] = _mm_add_ps(e.lanes[0], e.steps[0]);
+            if constexpr (G == 2) {
+                f.lanes[1] = _mm_add_ps(f.lanes[1], f.steps[1]);
+                e.lanes[1] = _mm_add_ps(e.lanes[1], e.steps[1]);
+            }
+        }
+    } else {
+        // First chain: every covered row gets the edge's x and lanes.
+        for (int k = 0; k < nf; ++k) {
+            edge f = fe[k];
+            for (int32_t r = f.first_row; r < f.first_row + f.rows; ++r) {
+                keep_row(r, f.x, f.lanes[0], f.lanes[1]);
+                f.x += f.xs;
+                f.lanes[0] = _mm_add_ps(f.lanes[0], f.steps[0]);
+                if constexpr (G == 2) f.lanes[1] = _mm_add_ps(f.lanes[1], f.steps[1]);
+            }
+        }
+        // Second chain: pair each row with the first chain's entry.
+        for (int k = 0; k < nb; ++k) {
+            edge e = be[k];
+            int64_t first = static_cast<int64_t>(e.first_row) * frame.width;
+            for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
+                const span_entry& other = table[r];
+                const int64_t c1 = column(e.x), c2 = column(other.x);
+                if (c1 != c2) {
+                    const int32_t cnt = static_cast<int32_t>(c1 < c2 ? c2 - c1 : c1 - c2);
+                    const float inv = 1.0f / static_cast<float>(cnt);
+                    const __m128 o0 = _mm_load_ps(other.lanes);
+                    const __m128 o1 = G == 2 ? _mm_load_ps(other.lanes + 4) : o0;
+                    if (c1 < c2) emit(first + c1, cnt, inv, e.lanes[0], o0, e.lanes[1], o1);
+                    else emit(first + c2, cnt, inv, o0, e.lanes[0], o1, e.lanes[1]);
+                }
+                first += frame.width;
+                e.x += e.xs;
+                e.lanes[0] = _mm_add_ps(e.lanes[0], e.steps[0]);
+                if constexpr (G == 2) e.lanes[1] = _mm_add_ps(e.lanes[1], e.steps[1]);
+            }
+        }
+    }
+    if (m) hand_out();
+}
+
+}  // namespace
 
 raster_frame raster_frame_of(const trender& r) {
     return raster_frame{r.clip_left_fx, r.clip_right_fx, r.clip_top_fx, r.clip_bottom_fx, r.width, r.height};
 }
 
-void raster_polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_shader_proc shader,
-                    plexo_context& ctx) {
-    if (!span_table || !clip_list || !edge_steps || !v || !shader || count < 1 || count > raster_max_vertices)
+namespace {
+
+void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_shader_proc shader,
+             span_batch_proc batch, plexo_context& ctx) {
+    if (!span_table || !clip_list || !span_list || !v || !shader || count < 1 || count > raster_max_vertices)
         return;
     // The clip rectangle as far as it lies inside the frame and the span table; a clip
     // with left >= right holds no pixel (the bare algorithm would draw the strip between).
@@ -210,91 +356,84 @@ void raster_polygon(const raster_frame& frame, const tvertex* v, int32_t count, 
                     std::min<int64_t>(frame.clip_bottom_fx, static_cast<int64_t>(rows_max) << 4)};
     if (L >= R || rows_max <= 0) return;
 
-    clipper c{clip_list};
-    clip_x(c, v, count, static_cast<int32_t>(L), static_cast<int32_t>(R));
-    const int n = c.n;
-    if (n == 0 || clip_list[c.bottom].y < bd.top || clip_list[c.top].y > bd.bottom || c.top == c.bottom) return;
-
-    for (int i = 0; i < n; ++i) clip_list[n + i] = clip_list[2 * n + i] = clip_list[i];
-    const int t = c.top, d = c.bottom;
-    const int forward = d > t ? d - t : n - (t - d);
-    const int backward = n - forward;
-
-    // First chain: every covered row gets the edge's x and lanes.
-    for (int k = 0; k < forward; ++k) {
-        edge e;
-        if (!setup_edge(clip_list[n + t + k], clip_list[n + t + k + 1], bd, e)) continue;
-        for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
-            span_entry& s = span_table[r];
-            s.x = e.x;
-            _mm_store_ps(s.lanes, e.lanes[0]);
-            _mm_store_ps(s.lanes + 4, e.lanes[1]);
-            e.x += e.xs;
-            e.lanes[0] = _mm_add_ps(e.lanes[0], e.steps[0]);
-            e.lanes[1] = _mm_add_ps(e.lanes[1], e.steps[1]);
+    // A polygon inside [L, R] clips to its own vertices, emitted from the last one on:
+    // the walk then runs over the input itself, with the topmost and bottommost vertex
+    // found in that emission order (the later one winning ties), as clip_x finds them.
+    const tvertex* list = v;
+    int n = count, t = -1, d = -1;
+    bool inside = true;
+    for (int32_t i = 0; i < count; ++i) inside = inside && v[i].x >= L && v[i].x <= R;
+    if (inside) {
+        for (int32_t k = 0, i = count - 1; k < count; ++k, i = k - 1) {
+            if (t < 0 || v[i].y <= v[t].y) t = i;
+            if (d < 0 || v[i].y >= v[d].y) d = i;
         }
+    } else {
+        clipper c{clip_list};
+        clip_x(c, v, count, static_cast<int32_t>(L), static_cast<int32_t>(R));
+        list = clip_list;
+        n = c.n;
+        t = c.top;
+        d = c.bottom;
     }
+    if (n == 0 || list[d].y < bd.top || list[t].y > bd.bottom || t == d) return;
 
-    // Second chain: pair each row with the first chain's entry. Columns are held to the
-    // clip band: x stepped with a rounded XS can drift a few units past a clipped end,
-    // which would otherwise start a span in the previous row's last pixel.
-    const int64_t col_lo = L >> 16, col_hi = R >> 16;
-    auto column = [&](int64_t x) {
-        const int64_t col = x >> 16;
-        return col < col_lo ? col_lo : (col > col_hi ? col_hi : col);
-    };
-    plexo_span sp{};
-    edge_state& es = *edge_steps;
-    for (int k = 0; k < backward; ++k) {
-        edge e;
-        if (!setup_edge(clip_list[n + t - k], clip_list[n + t - k - 1], bd, e)) continue;
-        _mm_store_ps(es.steps, e.steps[0]);
-        _mm_store_ps(es.steps + 4, e.steps[1]);
-        _mm_store_ps(es.lanes, e.lanes[0]);
-        _mm_store_ps(es.lanes + 4, e.lanes[1]);
-        es.x = e.x;
-        es.xs = e.xs;
-        for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
-            const span_entry& other = span_table[r];
-            const int64_t c1 = column(es.x), c2 = column(other.x);
-            if (c1 != c2) {
-                const bool mine_left = c1 < c2;
-                const float* left = mine_left ? es.lanes : other.lanes;
-                const float* right = mine_left ? other.lanes : es.lanes;
-                const int32_t cnt = static_cast<int32_t>(mine_left ? c2 - c1 : c1 - c2);
-                const float inv = 1.0f / static_cast<float>(cnt);
-                const __m128 iv = _mm_set1_ps(inv);
-                const __m128 l0 = _mm_load_ps(left), l1 = _mm_load_ps(left + 4);
-                _mm_store_ps(sp.start, l0);
-                _mm_store_ps(sp.start + 4, l1);
-                _mm_store_ps(sp.step, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(right), l0), iv));
-                _mm_store_ps(sp.step + 4, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(right + 4), l1), iv));
-                sp.count = cnt;
-                sp.inv_count = inv;
-                sp.first = static_cast<int32_t>(static_cast<int64_t>(r) * frame.width + (mine_left ? c1 : c2));
-                if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(inv);
-                shader(&sp, &ctx);
-            }
-            es.x += es.xs;
-            _mm_store_ps(es.lanes, _mm_add_ps(_mm_load_ps(es.lanes), _mm_load_ps(es.steps)));
-            _mm_store_ps(es.lanes + 4, _mm_add_ps(_mm_load_ps(es.lanes + 4), _mm_load_ps(es.steps + 4)));
-        }
-    }
+    if (batch) walk_chains<1>(frame, list, n, t, d, bd, L, R, shader, batch, ctx);
+    else walk_chains<2>(frame, list, n, t, d, bd, L, R, shader, nullptr, ctx);
+}
+
+}  // namespace
+
+void raster_polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_shader_proc shader,
+                    plexo_context& ctx) {
+    polygon(frame, v, count, shader, fast_batch_of(shader), ctx);
 }
 
 // ---- [SECTION] draw ----
 
 void raster_tables_create() {
     pool_alloc(span_table, static_cast<int32_t>(sizeof(span_entry) * raster_max_rows));
-    pool_alloc(clip_list, static_cast<int32_t>(sizeof(tvertex) * 3 * clip_capacity));
-    pool_alloc(edge_steps, static_cast<int32_t>(sizeof(edge_state)));
+    pool_alloc(clip_list, static_cast<int32_t>(sizeof(tvertex) * clip_capacity));
+    pool_alloc(span_list, static_cast<int32_t>(sizeof(plexo_span) * span_chunk));
 }
 
 void raster_tables_destroy() {
     pool_free(span_table);
     pool_free(clip_list);
-    pool_free(edge_steps);
+    pool_free(span_list);
 }
+
+namespace {
+
+// The last draw's resolved context, reused while the vary block, its buffer slots, the
+// frame size and the designation table are what it was resolved from (text and sprites
+// draw many small polygons in a row over the same buffers).
+struct context_cache {
+    bool valid = false;
+    const uint32_t* vary = nullptr;
+    uint32_t slots[PLEXO_BUFFER_SLOTS] = {};
+    int32_t width = 0, height = 0;
+    uint64_t changes = 0;
+    plexo_context ctx{};
+};
+context_cache last_context;
+
+plexo_context& resolved_context(const trender& renderer) {
+    context_cache& c = last_context;
+    if (!c.valid || c.vary != vary || c.width != renderer.width || c.height != renderer.height ||
+        c.changes != designation_changes() || std::memcmp(c.slots, vary, sizeof c.slots) != 0) {
+        resolve_context(c.ctx, renderer.width, renderer.height);
+        c.vary = vary;
+        std::memcpy(c.slots, vary, sizeof c.slots);
+        c.width = renderer.width;
+        c.height = renderer.height;
+        c.changes = designation_changes();
+        c.valid = true;
+    }
+    return c.ctx;
+}
+
+}  // namespace
 
 void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture,
                  plexo_shader_proc shader) {
@@ -302,9 +441,16 @@ void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint
     vary[PLEXO_VARY_TARGET] = PLEXO_DESIG_CURRENT;
     vary[PLEXO_VARY_TEXTURE] = texture;
     if (count < 1 || count > raster_max_vertices || !vertices || !shader) return;
-    plexo_context ctx;
-    resolve_context(ctx, renderer.width, renderer.height);
-    raster_polygon(raster_frame_of(renderer), vertices, count, shader, ctx);
+    // The built-in routines leave the context as they get it; any other routine gets a
+    // copy of its own, since it receives the context writable.
+    plexo_context& cached = resolved_context(renderer);
+    const span_batch_proc batch = fast_batch_of(shader);
+    if (batch) {
+        polygon(raster_frame_of(renderer), vertices, count, shader, batch, cached);
+        return;
+    }
+    plexo_context ctx = cached;
+    polygon(raster_frame_of(renderer), vertices, count, shader, nullptr, ctx);
 }
 
 }  // namespace plexo

@@ -1,7 +1,8 @@
 // platform_sdl.cpp
-// The SDL2 back end: one SDL window, a frame surface in the window's pixel format,
-// SDL_BlitScaled onto the window surface for the stretched copy, and a message pump that
-// hands SDL events to the window procedure as Windows messages (sdl_events.cpp).
+// The SDL2 back end: one SDL window, a frame surface in the window's pixel format, the
+// stretched copy written straight into the window surface (stretch.h; SDL_BlitScaled's
+// picture), and a message pump that hands SDL events to the window procedure as Windows
+// messages (sdl_events.cpp).
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "display/latin1.h"
 #include "display/platform.h"
 #include "display/sdl_events.h"
+#include "display/stretch.h"
 #include "display/x11_frame.h"
 
 namespace plexo {
@@ -164,6 +166,7 @@ public:
     void destroy_surface() override {
         SDL_FreeSurface(frame_);
         frame_ = nullptr;
+        stretch_ = stretch_plan{};
     }
 
     bool lock_surface(uint8_t*& pixels, int32_t& pitch) override {
@@ -186,7 +189,12 @@ public:
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target)
             return;
-        if (target->w == frame_->w && target->h == frame_->h) {
+        if (target->format->format == frame_->format->format &&
+            target->format->BytesPerPixel == 4) {
+            stretch_into(target);
+        } else if (target->w == frame_->w && target->h == frame_->h) {
+            // Formats that differ, or 16- and 24-bit pixels (which no converter writes):
+            // SDL's blits, whose sampling is the same.
             SDL_BlitSurface(frame_, nullptr, target, nullptr);
         } else {
             SDL_Rect whole{0, 0, target->w, target->h};
@@ -238,6 +246,21 @@ public:
     }
 
 private:
+    // The whole frame surface to the whole window surface of the same format; the plan is
+    // made again when the client size changes.
+    void stretch_into(SDL_Surface* target) {
+        if (!stretch_plan_fits(stretch_, frame_->w, frame_->h, target->w, target->h) &&
+            !stretch_plan_make(stretch_, frame_->w, frame_->h, target->w, target->h))
+            return;
+        const bool lock = SDL_MUSTLOCK(target);
+        if (lock && SDL_LockSurface(target) != 0)
+            return;
+        stretch_frame(stretch_, static_cast<const uint8_t*>(frame_->pixels), frame_->pitch,
+                      static_cast<uint8_t*>(target->pixels), target->pitch);
+        if (lock)
+            SDL_UnlockSurface(target);
+    }
+
     // A window manager frames the window after it is mapped and only then reports the
     // frame's size; the outer size must not be measured before that.
     void await_frame() {
@@ -290,6 +313,7 @@ private:
     SDL_Window* window_ = nullptr;
     window_proc proc_ = nullptr;
     SDL_Surface* frame_ = nullptr;
+    stretch_plan stretch_;
     sdl_input_state input_;
 };
 

@@ -9,15 +9,20 @@ uint32_t* vary = nullptr;
 
 namespace {
 plexo_buffer table[PLEXO_DESIG_COUNT] = {};
+uint64_t changes = 0;
 }
 
 void designation_set(uint32_t number, const plexo_buffer& buffer) {
+    ++changes;
     if (number < PLEXO_DESIG_COUNT && number != PLEXO_DESIG_NONE) table[number] = buffer;
 }
 
 void designation_clear(uint32_t number) {
+    ++changes;
     if (number < PLEXO_DESIG_COUNT) table[number] = plexo_buffer{};
 }
+
+uint64_t designation_changes() { return changes; }
 
 plexo_buffer designation_resolve(uint32_t number) {
     return number < PLEXO_DESIG_COUNT ? table[number] : plexo_buffer{};

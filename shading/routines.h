@@ -6,6 +6,7 @@
 // negative strides) to its reference form.
 #pragma once
 
+#include <cstdint>
 #include "plexo_span.h"
 
 namespace plexo {
@@ -36,5 +37,13 @@ struct routine_set {
 
 const routine_set& reference_routines();
 const routine_set& fast_routines();
+
+// A draw's spans in drawing order, with the effects of calling the routine once per span.
+// The fast forms have such a batch form: they look at the draw's buffers and vary slots
+// once instead of once per span. None of them reads vary slot 16, which the caller of a
+// batch sets to the last span's 1 / count.
+using span_batch_proc = void (*)(const plexo_span* spans, int32_t count, plexo_context* ctx);
+// The batch form of a fast built-in routine; null for every other routine.
+span_batch_proc fast_batch_of(plexo_shader_proc proc);
 
 }  // namespace plexo

@@ -1,19 +1,26 @@
 // routines_sse2.cpp
 // Fast forms of the built-in span routines on the SSE2 baseline. Each span takes one of
-// up to three paths, chosen once per span, never per pixel:
-//  - unit: u steps by exactly one texel per pixel and v not at all (sprites drawn at their
-//    texture's size): runs of consecutive texels are combined with the frame four at a time;
-//  - exact: every lane the routine reads is an exact arithmetic progression over the span
-//    (exact_progression), so pixels are computed independently, four at a time;
-//  - running: the lanes are a running float32 sum, one vector addition per pixel, and the
-//    rest (truncation, addressing, depth test, blending) four pixels at a time.
-// Spans whose written buffers overlap the ones they read go to the reference form, as do
-// "shaderprewindow" spans with a negative stride: only there could reordering show.
+// three paths, chosen once per span, never per pixel:
+//  - unit: u steps by exactly one texel per pixel from a whole number and v not at all
+//    (sprites and glyphs drawn at their texture's size): runs of consecutive texels or
+//    coverage bytes are combined with the frame four or sixteen at a time;
+//  - exact: spans of 16 pixels or more whose lanes are exact arithmetic progressions
+//    (walk_exact, span_sse2.h): pixels are computed independently, four at a time;
+//  - running: the lanes are the running float32 sum, one vector addition per pixel
+//    (walk_running); truncation, addressing, depth test and blending are done four pixels
+//    at a time.
+// Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
+// (nothing to draw, the reference form, or go), span() draws one span. fast_X draws a
+// single span with it; the rasteriser hands a whole draw's spans to the batch form
+// (fast_batch_of), so that the checks and constants are made once per draw. Draws whose
+// written buffers overlap the ones they read go to the reference form, as do
+// "shaderprewindow" draws with a negative stride: only there could reordering show.
 //
 // [SECTION] keyed 2D routines
 // [SECTION] "shaderfont"
 // [SECTION] "shaderprewindow"
 // [SECTION] depth-tested 3D routines
+// [SECTION] single spans and batches
 // [SECTION] the fast set
 #include <algorithm>
 #include "shading/routines.h"
@@ -24,8 +31,6 @@ namespace plexo {
 using namespace span;
 
 namespace {
-
-inline __m128 load_set_a(const float* lanes) { return _mm_load_ps(lanes); }
 
 // ---- [SECTION] keyed 2D routines ----
 
@@ -52,120 +57,109 @@ inline void keyed1(uint32_t* d, const uint32_t* t, uint32_t rows, float u, float
     if (texel != key_colour) *d = Op::one(texel, *d);
 }
 
-// A run of n consecutive texels onto n consecutive pixels.
+// Four consecutive texels onto four consecutive pixels; lanes off in `on` keep the pixel.
 template <class Op>
-inline void keyed_run(uint32_t* d, const uint32_t* t, int32_t n) {
-    const __m128i key = _mm_set1_epi32(static_cast<int>(key_colour));
-    while (n && (reinterpret_cast<uintptr_t>(d) & 15)) {
-        if (*t != key_colour) *d = Op::one(*t, *d);
-        ++d, ++t, --n;
-    }
-    while (n >= 8) {
-        const __m128i t0 = loadu(t), t1 = loadu(t + 4);
-        const __m128i d0 = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
-        const __m128i d1 = _mm_load_si128(reinterpret_cast<const __m128i*>(d + 4));
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), select(_mm_cmpeq_epi32(t0, key), d0, Op::apply(t0, d0)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), select(_mm_cmpeq_epi32(t1, key), d1, Op::apply(t1, d1)));
-        d += 8, t += 8, n -= 8;
-    }
-    while (n >= 4) {
-        const __m128i t0 = loadu(t);
-        const __m128i d0 = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), select(_mm_cmpeq_epi32(t0, key), d0, Op::apply(t0, d0)));
-        d += 4, t += 4, n -= 4;
-    }
-    while (n) {
-        if (*t != key_colour) *d = Op::one(*t, *d);
-        ++d, ++t, --n;
-    }
+inline void keyed_group(uint32_t* d, const uint32_t* t, __m128i on = _mm_set1_epi32(-1)) {
+    const __m128i tv = loadu(t), dv = loadu(d);
+    const __m128i draw = _mm_andnot_si128(_mm_cmpeq_epi32(tv, _mm_set1_epi32(static_cast<int>(key_colour))), on);
+    storeu(d, select(draw, Op::apply(tv, dv), dv));
 }
 
-// Pixels k0 .. k1 - 1 of a span whose u and v are exact progressions.
+// A run of m consecutive texels onto m consecutive pixels. A last group of fewer than four
+// is done whole with its extra lanes masked off when the words it touches beyond the run
+// lie inside both allocations (d_room pixels from d, texels up to t_end).
 template <class Op>
-void keyed_exact(uint32_t* d, const uint32_t* t, uint32_t rows, const plexo_span* sp, int32_t k0, int32_t k1,
-                 bool room) {
-    const float u0 = sp->start[1], du = sp->step[1], v0 = sp->start[2], dv = sp->step[2];
-    const __m128i rv = _mm_set1_epi32(static_cast<int>(rows));
-    int32_t k = k0;
-    for (; k + 4 <= k1; k += 4) keyed4<Op>(d + k, t, rv, progression4(u0, du, k), progression4(v0, dv, k));
-    if (room && k < k1) {
-        keyed4<Op>(d + k, t, rv, progression4(u0, du, k), progression4(v0, dv, k), first_lanes(k1 - k));
+inline void keyed_run(uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {
+    int32_t i = 0;
+    for (; i + 8 <= m; i += 8) {
+        keyed_group<Op>(d + i, t + i);
+        keyed_group<Op>(d + i + 4, t + i + 4);
+    }
+    if (i + 4 <= m) {
+        keyed_group<Op>(d + i, t + i);
+        i += 4;
+    }
+    if (i == m) return;
+    if (i + 4 <= d_room && t + i + 4 <= t_end) {
+        keyed_group<Op>(d + i, t + i, first_lanes(m - i));
         return;
     }
-    for (; k < k1; ++k) {
-        const float kf = static_cast<float>(k);
-        keyed1<Op>(d + k, t, rows, u0 + kf * du, v0 + kf * dv);
+    for (; i < m; ++i)
+        if (t[i] != key_colour) d[i] = Op::one(t[i], d[i]);
+}
+
+// Unit path: pixel k reads column (t0 + k) mod 512 of one row; runs end where it wraps.
+template <class Op>
+void keyed_unit(uint32_t* d, const uint32_t* trow, uint32_t col, int32_t n, int64_t d_room,
+                const uint32_t* t_end) {
+    for (int32_t k = 0; k < n;) {
+        const int32_t m = std::min<int32_t>(n - k, static_cast<int32_t>(512 - col));
+        keyed_run<Op>(d + k, trow + col, m, d_room - k, t_end);
+        k += m;
+        col = 0;
     }
 }
 
+// The pixels of a keyed span that is not a unit run, for the lane walks (span_sse2.h).
 template <class Op>
-void keyed_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
-    const plexo_buffer& dst = ctx->buffer[PLEXO_VARY_TARGET];
-    const plexo_buffer& tex = ctx->buffer[PLEXO_VARY_TEXTURE];
-    const uint32_t rows = texture_rows(tex);
-    if (!holds_span(dst, *sp) || rows == 0) return;
-    if (overlap(dst, tex)) return reference_routines().proc[self](sp, ctx);
-    uint32_t* d = words(dst) + sp->first;
-    const uint32_t* t = words(tex);
-    const int32_t n = sp->count;
-    const float u0 = sp->start[1], du = sp->step[1], v0 = sp->start[2], dv = sp->step[2];
-    const bool room = group_room(dst, sp->first, n);
+struct keyed_pixels {
+    static constexpr int lanes = 2;
+    static constexpr lane_pick pick[2] = {{1, 0}, {2, 0}};
+    uint32_t* d;
+    const uint32_t* t;
+    uint32_t rows;
+    __m128i rows_v;
+    void group(int32_t k, const __m128* v, __m128i on) { keyed4<Op>(d + k, t, rows_v, v[0], v[1], on); }
+    void one(int32_t k, const float* v) { keyed1<Op>(d + k, t, rows, v[0], v[1]); }
+};
 
-    if (exact_progression(u0, du, n) && exact_progression(v0, dv, n)) {
-        if (du == 1.0f && dv == 0.0f && (u0 >= 0.0f || u0 == std::floor(u0))) {
-            // Unit path: texel column of pixel k is (trunc(u0) + k) mod 512 while
-            // trunc(u0) + k stays inside the 16-bit clamp; the rest takes the exact path.
-            const uint32_t row = row2d(trunc_i32(v0));
-            if (row >= rows) return;
-            const int64_t t0 = trunc_i32(u0);
-            const int32_t lo = static_cast<int32_t>(std::clamp<int64_t>(-32768 - t0, 0, n));
-            const int32_t hi = static_cast<int32_t>(std::clamp<int64_t>(32768 - t0, lo, n));
-            keyed_exact<Op>(d, t, rows, sp, 0, lo, false);
-            const uint32_t* trow = t + row * 512;
-            for (int32_t k = lo; k < hi;) {
-                const uint32_t col = static_cast<uint32_t>(t0 + k) & 511;
-                const int32_t run = std::min<int32_t>(hi - k, static_cast<int32_t>(512 - col));
-                keyed_run<Op>(d + k, trow + col, run);
-                k += run;
-            }
-            keyed_exact<Op>(d, t, rows, sp, hi, n, room);
+// What a drawer's prepare() finds for a draw.
+enum class ready { nothing, reference, go };
+
+template <class Op, builtin_shader Self>
+struct keyed_drawer {
+    static constexpr builtin_shader self = Self;
+    uint32_t* colour;
+    int64_t pixels;      // words of the colour buffer
+    int64_t room;        // words from its start to the end of its allocation
+    const uint32_t* tex;
+    const uint32_t* tex_end;  // end of the texel block's allocation
+    uint32_t rows;
+
+    ready prepare(const plexo_context& ctx) {
+        const plexo_buffer& dst = ctx.buffer[PLEXO_VARY_TARGET];
+        const plexo_buffer& t = ctx.buffer[PLEXO_VARY_TEXTURE];
+        rows = texture_rows(t);
+        if (!dst.data || rows == 0) return ready::nothing;
+        if (overlap(dst, t)) return ready::reference;
+        colour = words(dst);
+        pixels = dst.size / 4;
+        room = (dst.size + dst.guard_after) / 4;
+        tex = words(t);
+        tex_end = tex + (t.size + t.guard_after) / 4;
+        return ready::go;
+    }
+
+    void span(const plexo_span& sp) {
+        const int32_t n = sp.count;
+        if (sp.first < 0 || static_cast<int64_t>(sp.first) + n > pixels) return;
+        uint32_t* d = colour + sp.first;
+        int32_t t0;
+        if (unit_columns(sp.start[1], sp.step[1], n, t0) && zero_step(sp.step[2])) {
+            const uint32_t row = row_sse(sp.start[2]);
+            if (row < rows) keyed_unit<Op>(d, tex + row * 512, static_cast<uint32_t>(t0) & 511, n, room - sp.first, tex_end);
             return;
         }
-        keyed_exact<Op>(d, t, rows, sp, 0, n, room);
-        return;
+        running(sp);
     }
 
-    // Running sum.
-    __m128 acc = load_set_a(sp->start);
-    const __m128 step = load_set_a(sp->step);
-    const __m128i rv = _mm_set1_epi32(static_cast<int>(rows));
-    int32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const quad q = run4(acc, step);
-        keyed4<Op>(d + k, t, rv, lane1(q), lane2(q));
+    __attribute__((noinline)) void running(const plexo_span& sp) {
+        keyed_pixels<Op> w{colour + sp.first, tex, rows, _mm_set1_epi32(static_cast<int>(rows))};
+        walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
     }
-    if (room && k < n) {
-        const quad q = run4(acc, step);
-        keyed4<Op>(d + k, t, rv, lane1(q), lane2(q), first_lanes(n - k));
-        return;
-    }
-    alignas(16) float a[4], s[4];
-    _mm_store_ps(a, acc);
-    _mm_store_ps(s, step);
-    for (; k < n; ++k) {
-        keyed1<Op>(d + k, t, rows, a[1], a[2]);
-        for (int i = 0; i < 4; ++i) a[i] += s[i];
-    }
-}
 
-void fast_2d(const plexo_span* sp, plexo_context* ctx) { keyed_fast<op_copy>(sp, ctx, shader_2d); }
-void fast_2dmul(const plexo_span* sp, plexo_context* ctx) { keyed_fast<op_mul>(sp, ctx, shader_2dmul); }
-void fast_2dmulover(const plexo_span* sp, plexo_context* ctx) {
-    keyed_fast<op_mulover>(sp, ctx, shader_2dmulover);
-}
-void fast_2dwindow(const plexo_span* sp, plexo_context* ctx) {
-    keyed_fast<op_window>(sp, ctx, shader_2dwindow);
-}
+    void finish(plexo_context&) {}
+};
 
 // ---- [SECTION] "shaderfont" ----
 
@@ -173,10 +167,11 @@ struct font_state {
     const uint8_t* atlas;
     uint32_t rows;
     uint32_t opacity;
+    uint32_t colour;
     __m128i rows_v, opacity_v, colour16;
 };
 
-inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i on = _mm_set1_epi32(-1)) {
+inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i on) {
     const __m128i c = coords16(u, v);
     const __m128i col = _mm_and_si128(low16(c), _mm_set1_epi32(255));
     const __m128i row = high16(c);
@@ -202,65 +197,159 @@ inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i 
     storeu(d, select(draw, _mm_packus_epi16(lo, hi), dst));
 }
 
-inline void font1(uint32_t* d, const font_state& f, uint32_t colour, float u, float v) {
+inline void font1(uint32_t* d, const font_state& f, float u, float v) {
     const uint32_t row = row2d(trunc_i32(v));
     if (row >= f.rows) return;
     const uint32_t a = f.atlas[row * 256 + column_font(trunc_i32(u))];
     if (a < 50) return;
     const uint32_t a2 = (a * f.opacity) >> 8;
-    if (a2) *d = blend_font(colour, *d, a2);
+    if (a2) *d = blend_font(f.colour, *d, a2);
 }
 
-void fast_font(const plexo_span* sp, plexo_context* ctx) {
-    const plexo_buffer& dst = ctx->buffer[PLEXO_VARY_TARGET];
-    const plexo_buffer& atlas = ctx->buffer[PLEXO_VARY_TEXTURE];
+struct font_pixels {
+    static constexpr int lanes = 2;
+    static constexpr lane_pick pick[2] = {{1, 0}, {2, 0}};
+    uint32_t* d;
     font_state f;
-    f.rows = atlas_rows(atlas);
-    if (!ctx->vary || !holds_span(dst, *sp) || f.rows == 0) return;
-    if (overlap(dst, atlas)) return reference_routines().proc[shader_font](sp, ctx);
-    f.opacity = font_opacity(ctx->vary[PLEXO_VARY_OPACITY]);
-    if (f.opacity == 0) return;  // a' is 0 everywhere: nothing is written
-    const uint32_t colour = ctx->vary[PLEXO_VARY_COLOR];
-    f.atlas = atlas.data;
-    f.rows_v = _mm_set1_epi32(static_cast<int>(f.rows));
-    f.opacity_v = _mm_set1_epi32(static_cast<int>(f.opacity));
-    f.colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
-    uint32_t* d = words(dst) + sp->first;
-    const int32_t n = sp->count;
-    const float u0 = sp->start[1], du = sp->step[1], v0 = sp->start[2], dv = sp->step[2];
-    const bool room = group_room(dst, sp->first, n);
-    int32_t k = 0;
-    if (exact_progression(u0, du, n) && exact_progression(v0, dv, n)) {
-        for (; k + 4 <= n; k += 4) font4(d + k, f, progression4(u0, du, k), progression4(v0, dv, k));
-        if (room && k < n) {
-            font4(d + k, f, progression4(u0, du, k), progression4(v0, dv, k), first_lanes(n - k));
-            return;
-        }
-        for (; k < n; ++k) {
-            const float kf = static_cast<float>(k);
-            font1(d + k, f, colour, u0 + kf * du, v0 + kf * dv);
-        }
-        return;
-    }
-    __m128 acc = load_set_a(sp->start);
-    const __m128 step = load_set_a(sp->step);
-    for (; k + 4 <= n; k += 4) {
-        const quad q = run4(acc, step);
-        font4(d + k, f, lane1(q), lane2(q));
-    }
-    if (room && k < n) {
-        const quad q = run4(acc, step);
-        font4(d + k, f, lane1(q), lane2(q), first_lanes(n - k));
-        return;
-    }
-    alignas(16) float a[4], s[4];
-    _mm_store_ps(a, acc);
-    _mm_store_ps(s, step);
-    for (; k < n; ++k) {
-        font1(d + k, f, colour, a[1], a[2]);
-        for (int i = 0; i < 4; ++i) a[i] += s[i];
+    void group(int32_t k, const __m128* v, __m128i on) { font4(d + k, f, v[0], v[1], on); }
+    void one(int32_t k, const float* v) { font1(d + k, f, v[0], v[1]); }
+};
+
+// Four pixels blended by the effective coverages in the low four bytes of a8 (0: keep).
+inline void font_blend4(uint32_t* d, __m128i a8, __m128i colour16) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i a16 = _mm_unpacklo_epi8(a8, z);
+    const __m128i a32 = _mm_unpacklo_epi16(a16, a16);  // pixel j: a_j in both words of dword j
+    const __m128i w_lo = _mm_unpacklo_epi32(a32, a32), w_hi = _mm_unpackhi_epi32(a32, a32);
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i dst = loadu(d);
+    const __m128i dl = _mm_unpacklo_epi8(dst, z), dh = _mm_unpackhi_epi8(dst, z);
+    const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dl, _mm_sub_epi16(k255, w_lo)), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_lo), 8));
+    const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dh, _mm_sub_epi16(k255, w_hi)), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_hi), 8));
+    storeu(d, select(_mm_cmpeq_epi32(a32, z), dst, _mm_packus_epi16(lo, hi)));
+}
+
+// Effective coverages a' of sixteen coverage bytes: (a * o) >> 8 where a >= 50, else 0.
+inline __m128i font_coverage16(__m128i cov, __m128i opacity16) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i ge50 = _mm_cmpeq_epi8(_mm_max_epu8(cov, _mm_set1_epi8(50)), cov);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(cov, z), opacity16), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(cov, z), opacity16), 8);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), ge50);
+}
+
+// Sixteen coverage bytes onto pixels d .. d + 15, of which the first `left` belong to the
+// run: bytes below 50, and those whose a' is 0, are dropped sixteen at a time before any
+// pixel is read; groups of four pixels with something to draw are blended whole (the
+// caller makes sure all sixteen bytes and pixels lie inside their allocations).
+inline void font_chunk(uint32_t* d, const uint8_t* c, int32_t left, __m128i opacity16, __m128i colour16) {
+    __m128i cov = loadu(c);
+    if (left < 16) cov = _mm_and_si128(cov, loadu(prefix_bytes + 16 - left));
+    const __m128i a2 = font_coverage16(cov, opacity16);
+    const int drawn = _mm_movemask_epi8(_mm_cmpeq_epi8(a2, _mm_setzero_si128())) ^ 0xFFFF;
+    if (drawn & 0x000F) font_blend4(d, a2, colour16);
+    if (drawn & 0x00F0) font_blend4(d + 4, _mm_srli_si128(a2, 4), colour16);
+    if (drawn & 0x0F00) font_blend4(d + 8, _mm_srli_si128(a2, 8), colour16);
+    if (drawn & 0xF000) font_blend4(d + 12, _mm_srli_si128(a2, 12), colour16);
+}
+
+// A run of m consecutive coverage bytes onto m consecutive pixels, sixteen at a time while
+// the bytes and pixels loaded lie inside the atlas's allocation (up to c_end) and the
+// colour buffer's (d_room pixels from d), pixel by pixel from where they would not.
+__attribute__((noinline)) void font_run_at_end(uint32_t* d, const uint8_t* c, int32_t m, int64_t d_room,
+                                               const uint8_t* c_end, uint32_t opacity, __m128i opacity16,
+                                               __m128i colour16, uint32_t colour) {
+    int32_t i = 0;
+    for (; i < m && c + i + 16 <= c_end && i + 16 <= d_room; i += 16)
+        font_chunk(d + i, c + i, m - i, opacity16, colour16);
+    for (; i < m; ++i) {
+        if (c[i] < 50) continue;
+        const uint32_t a2 = (c[i] * opacity) >> 8;
+        if (a2) d[i] = blend_font(colour, d[i], a2);
     }
 }
+
+inline void font_run(uint32_t* d, const uint8_t* c, int32_t m, int64_t d_room, const uint8_t* c_end,
+                     uint32_t opacity, __m128i opacity16, __m128i colour16, uint32_t colour) {
+    const int32_t whole = (m + 15) & ~15;
+    if (c + whole > c_end || whole > d_room)
+        return font_run_at_end(d, c, m, d_room, c_end, opacity, opacity16, colour16, colour);
+    for (int32_t i = 0; i < m; i += 16) font_chunk(d + i, c + i, m - i, opacity16, colour16);
+}
+
+struct font_drawer {
+    static constexpr builtin_shader self = shader_font;
+    uint32_t* colour_buf;
+    int64_t pixels, room;
+    const uint8_t* atlas;
+    const uint8_t* atlas_end;  // end of the atlas's allocation
+    uint32_t rows, opacity, colour;
+    uint32_t whole_rows;  // rows whose 256 bytes and 16 more lie inside the allocation
+    __m128i opacity16, colour16;
+
+    ready prepare(const plexo_context& ctx) {
+        const plexo_buffer& dst = ctx.buffer[PLEXO_VARY_TARGET];
+        const plexo_buffer& a = ctx.buffer[PLEXO_VARY_TEXTURE];
+        rows = atlas_rows(a);
+        if (!ctx.vary || !dst.data || rows == 0) return ready::nothing;
+        opacity = font_opacity(ctx.vary[PLEXO_VARY_OPACITY]);
+        if (opacity == 0) return ready::nothing;  // a' is 0 everywhere: nothing is written
+        if (overlap(dst, a)) return ready::reference;
+        colour_buf = words(dst);
+        pixels = dst.size / 4;
+        room = (dst.size + dst.guard_after) / 4;
+        atlas = a.data;
+        atlas_end = a.data + a.size + a.guard_after;
+        whole_rows = static_cast<uint32_t>(std::clamp<int64_t>((a.size + a.guard_after - 16) / 256, 0, rows));
+        colour = ctx.vary[PLEXO_VARY_COLOR];
+        opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
+        colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
+        return ready::go;
+    }
+
+    void span(const plexo_span& sp) {
+        const int32_t n = sp.count;
+        const int64_t end = static_cast<int64_t>(sp.first) + n;
+        if (sp.first < 0 || end > pixels) return;
+        int32_t t0;
+        if (!(unit_columns(sp.start[1], sp.step[1], n, t0) && zero_step(sp.step[2]))) return running(sp);
+        // Unit path: one atlas row, columns (t0 + k) mod 256, runs ending where they wrap.
+        const uint32_t row = row_sse(sp.start[2]);
+        if (row >= rows) return;
+        const uint8_t* crow = atlas + row * 256;
+        uint32_t* d = colour_buf + sp.first;
+        uint32_t col = static_cast<uint32_t>(t0) & 255;
+        if (col + static_cast<uint32_t>(n) <= 256 && row < whole_rows && end + 15 <= room) {
+            // Sixteen bytes and pixels at a time stay inside both allocations.
+            for (int32_t i = 0; i < n; i += 16) font_chunk(d + i, crow + col + i, n - i, opacity16, colour16);
+            return;
+        }
+        const int64_t d_room = room - sp.first;
+        for (int32_t k = 0; k < n;) {
+            const int32_t m = std::min<int32_t>(n - k, static_cast<int32_t>(256 - col));
+            font_run(d + k, crow + col, m, d_room - k, atlas_end, opacity, opacity16, colour16, colour);
+            k += m;
+            col = 0;
+        }
+    }
+
+    __attribute__((noinline)) void running(const plexo_span& sp) {
+        font_pixels w;
+        w.d = colour_buf + sp.first;
+        w.f.atlas = atlas;
+        w.f.rows = rows;
+        w.f.opacity = opacity;
+        w.f.colour = colour;
+        w.f.rows_v = _mm_set1_epi32(static_cast<int>(rows));
+        w.f.opacity_v = _mm_set1_epi32(static_cast<int>(opacity));
+        w.f.colour16 = colour16;
+        walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
+    }
+
+    void finish(plexo_context&) {}
+};
 
 // ---- [SECTION] "shaderprewindow" ----
 
@@ -277,39 +366,48 @@ inline __m128i pre_half(__m128i (*half)(__m128i, __m128i), const __m128i w[7]) {
     return _mm_srli_epi16(s, 3);
 }
 
-void fast_prewindow(const plexo_span* sp, plexo_context* ctx) {
-    const plexo_buffer& dst = ctx->buffer[PLEXO_VARY_TARGET];
-    if (!ctx->vary || !holds_span(dst, *sp)) return;
-    const int64_t s = static_cast<int32_t>(ctx->vary[PLEXO_VARY_STRIDE]);
-    if (!prewindow_reads_inside(dst, *sp, s)) return;
-    // With s >= 0 every sample lies at or after its own pixel, so reading four pixels'
-    // samples before writing them sees what the pixel-by-pixel order sees.
-    if (s < 0) return reference_routines().proc[shader_prewindow](sp, ctx);
-    uint32_t* P = words(dst);
-    const int64_t first = sp->first, n = sp->count;
-    int64_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const uint32_t* p = P + first + k;
-        const __m128i w[7] = {loadu(p),         loadu(p + 1),     loadu(p + s),        loadu(p + s + 1),
-                              loadu(p + 2),     loadu(p + 2 * s), loadu(p + 2 * s + 2)};
-        const __m128i lo = pre_half(
-            [](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }, w);
-        const __m128i hi = pre_half(
-            [](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }, w);
-        storeu(P + first + k, _mm_packus_epi16(lo, hi));
+struct prewindow_drawer {
+    static constexpr builtin_shader self = shader_prewindow;
+    const plexo_buffer* dst;
+    int64_t s;
+
+    ready prepare(const plexo_context& ctx) {
+        dst = &ctx.buffer[PLEXO_VARY_TARGET];
+        if (!ctx.vary || !dst->data) return ready::nothing;
+        s = static_cast<int32_t>(ctx.vary[PLEXO_VARY_STRIDE]);
+        // With s >= 0 every sample lies at or after its own pixel, so reading four pixels'
+        // samples before writing them sees what the pixel-by-pixel order sees.
+        return s < 0 ? ready::reference : ready::go;
     }
-    for (; k < n; ++k) {
-        uint32_t* p = P + first + k;
-        const uint32_t w[8] = {p[0], p[1], p[s], p[s + 1], p[2], p[2 * s], p[2 * s + 2], p[2 * s + 2]};
-        uint32_t r = 0;
-        for (int c = 0; c < 4; ++c) {
-            uint32_t sum = 0;
-            for (uint32_t x : w) sum += byte_of(x, c);
-            r |= (sum >> 3) << (8 * c);
+
+    void span(const plexo_span& sp) {
+        if (!holds_span(*dst, sp) || !prewindow_reads_inside(*dst, sp, s)) return;
+        uint32_t* P = words(*dst);
+        const int64_t first = sp.first, n = sp.count;
+        int64_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const uint32_t* p = P + first + k;
+            const __m128i w[7] = {loadu(p),     loadu(p + 1),     loadu(p + s),        loadu(p + s + 1),
+                                  loadu(p + 2), loadu(p + 2 * s), loadu(p + 2 * s + 2)};
+            const __m128i lo = pre_half([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }, w);
+            const __m128i hi = pre_half([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }, w);
+            storeu(P + first + k, _mm_packus_epi16(lo, hi));
         }
-        *p = r;
+        for (; k < n; ++k) {
+            uint32_t* p = P + first + k;
+            const uint32_t w[8] = {p[0], p[1], p[s], p[s + 1], p[2], p[2 * s], p[2 * s + 2], p[2 * s + 2]};
+            uint32_t r = 0;
+            for (int c = 0; c < 4; ++c) {
+                uint32_t sum = 0;
+                for (uint32_t x : w) sum += byte_of(x, c);
+                r |= (sum >> 3) << (8 * c);
+            }
+            *p = r;
+        }
     }
-}
+
+    void finish(plexo_context&) {}
+};
 
 // ---- [SECTION] depth-tested 3D routines ----
 
@@ -415,7 +513,7 @@ inline void depth4(depth_span<K>& ds, int32_t p, __m128 zf, __m128 u, __m128 v, 
                 const __m128i bits = _mm_load_si128(
                     reinterpret_cast<const __m128i*>(kristal_table.lane[(mask << 4) | (ds.dither >> 28)]));
                 col = _mm_and_si128(_mm_add_epi32(col, _mm_add_epi32(bits, _mm_set1_epi32(1))), _mm_set1_epi32(511));
-                const int r = std::popcount(static_cast<unsigned>(mask));
+                const int r = (0x4332322132212110ull >> (4 * mask)) & 15;  // bits set in mask
                 ds.dither = (ds.dither << r) | (ds.dither >> ((32 - r) & 31));
             }
             const __m128i t = gather4(ds.tex, _mm_or_si128(row, col));
@@ -434,85 +532,127 @@ inline void depth4(depth_span<K>& ds, int32_t p, __m128 zf, __m128 u, __m128 v, 
     }
 }
 
+// The pixels of a depth-tested span, for the lane walks: z is lane 0 at the pixel, u and v
+// lanes 2 and 3 after its step. "shaderflat" reads no texture and needs only z.
 template <depth_kind K>
-void depth_fast(const plexo_span* sp, plexo_context* ctx, builtin_shader self) {
-    constexpr bool textured = K != depth_kind::flat;
-    constexpr bool accum = K == depth_kind::kristal;
-    const plexo_buffer& dst = ctx->buffer[PLEXO_VARY_TARGET];
-    const plexo_buffer& zb = ctx->buffer[PLEXO_VARY_ZBUFFER];
-    const plexo_buffer& tex = ctx->buffer[PLEXO_VARY_TEXTURE];
-    const plexo_buffer& ab = ctx->buffer[PLEXO_VARY_ACCUM];
-    if (!ctx->vary || !holds_span(dst, *sp) || !holds_frame(zb, *ctx, *sp)) return;
-    if (textured && !holds_texture512(tex)) return;
-    if (accum && !holds_frame(ab, *ctx, *sp)) return;
-    bool shared = overlap(dst, zb);
-    if (textured) shared = shared || overlap(dst, tex) || overlap(zb, tex);
-    if (accum) shared = shared || overlap(ab, dst) || overlap(ab, zb) || overlap(ab, tex);
-    if (shared) return reference_routines().proc[self](sp, ctx);
-
-    depth_span<K> ds{words(dst), reinterpret_cast<int32_t*>(zb.data), words(tex), words(ab),
-                     ctx->vary[PLEXO_VARY_COLOR], ctx->vary[PLEXO_VARY_DITHER], dst.size / 4};
-    const int32_t first = sp->first, n = sp->count;
-    const bool room = group_room(dst, first, n) && group_room(zb, first, n) && (!accum || group_room(ab, first, n));
-    int32_t k = 0;
-    // z of pixel k is lane 0 at k; u and v are lanes 2 and 3 after the step, at k + 1.
-    if (exact_progression(sp->start[0], sp->step[0], n + 1) &&
-        (!textured || (exact_progression(sp->start[2], sp->step[2], n + 1) &&
-                       exact_progression(sp->start[3], sp->step[3], n + 1)))) {
-        const float z0 = sp->start[0], dz = sp->step[0];
-        const float u0 = sp->start[2], du = sp->step[2], v0 = sp->start[3], dv = sp->step[3];
-        for (; k + 4 <= n; k += 4)
-            depth4<K>(ds, first + k, progression4(z0, dz, k), progression4(u0, du, k + 1),
-                      progression4(v0, dv, k + 1));
-        if (room && k < n) {
-            depth4<K>(ds, first + k, progression4(z0, dz, k), progression4(u0, du, k + 1),
-                      progression4(v0, dv, k + 1), first_lanes(n - k));
-            k = n;
-        }
-        for (; k < n; ++k) {
-            const float kf = static_cast<float>(k), kf1 = static_cast<float>(k + 1);
-            depth1<K>(ds, first + k, trunc_i32(z0 + kf * dz), u0 + kf1 * du, v0 + kf1 * dv);
-        }
-    } else {
-        __m128 acc = load_set_a(sp->start);
-        const __m128 step = load_set_a(sp->step);
-        for (; k + 4 <= n; k += 4) {
-            const quad q = run4(acc, step);
-            const __m128 z = lane0(q);
-            const quad next{{q.a[1], q.a[2], q.a[3], acc}};
-            depth4<K>(ds, first + k, z, lane2(next), lane3(next));
-        }
-        if (room && k < n) {
-            const quad q = run4(acc, step);
-            const quad next{{q.a[1], q.a[2], q.a[3], acc}};
-            depth4<K>(ds, first + k, lane0(q), lane2(next), lane3(next), first_lanes(n - k));
-            k = n;
-        }
-        alignas(16) float a[4], s[4];
-        _mm_store_ps(a, acc);
-        _mm_store_ps(s, step);
-        for (; k < n; ++k) {
-            const int32_t z = trunc_i32(a[0]);
-            for (int i = 0; i < 4; ++i) a[i] += s[i];
-            depth1<K>(ds, first + k, z, a[2], a[3]);
-        }
+struct depth_pixels {
+    static constexpr bool textured = K != depth_kind::flat;
+    static constexpr int lanes = textured ? 3 : 1;
+    static constexpr lane_pick pick[3] = {{0, 0}, {2, 1}, {3, 1}};
+    depth_span<K> ds;
+    int32_t first;
+    void group(int32_t k, const __m128* v, __m128i on) {
+        if constexpr (textured) depth4<K>(ds, first + k, v[0], v[1], v[2], on);
+        else depth4<K>(ds, first + k, v[0], v[0], v[0], on);
     }
-    if constexpr (K == depth_kind::rumput || K == depth_kind::kristal) ctx->vary[PLEXO_VARY_DITHER] = ds.dither;
+    void one(int32_t k, const float* v) {
+        if constexpr (textured) depth1<K>(ds, first + k, trunc_i32(v[0]), v[1], v[2]);
+        else depth1<K>(ds, first + k, trunc_i32(v[0]), 0.0f, 0.0f);
+    }
+};
+
+template <depth_kind K, builtin_shader Self>
+struct depth_drawer {
+    static constexpr builtin_shader self = Self;
+    static constexpr bool textured = K != depth_kind::flat;
+    static constexpr bool accum = K == depth_kind::kristal;
+    depth_span<K> ds;
+    int64_t pixels;  // words every buffer the routine indexes by pixel holds
+    int64_t room;    // words from their starts to the nearest end of their allocations
+
+    ready prepare(const plexo_context& ctx) {
+        const plexo_buffer& dst = ctx.buffer[PLEXO_VARY_TARGET];
+        const plexo_buffer& zb = ctx.buffer[PLEXO_VARY_ZBUFFER];
+        const plexo_buffer& tex = ctx.buffer[PLEXO_VARY_TEXTURE];
+        const plexo_buffer& ab = ctx.buffer[PLEXO_VARY_ACCUM];
+        const int64_t frame = static_cast<int64_t>(ctx.frame_width) * ctx.frame_height * 4;
+        if (!ctx.vary || !dst.data || !zb.data || frame > zb.size) return ready::nothing;
+        if (textured && !holds_texture512(tex)) return ready::nothing;
+        if (accum && (!ab.data || frame > ab.size)) return ready::nothing;
+        bool shared = overlap(dst, zb);
+        if (textured) shared = shared || overlap(dst, tex) || overlap(zb, tex);
+        if (accum) shared = shared || overlap(ab, dst) || overlap(ab, zb) || overlap(ab, tex);
+        if (shared) return ready::reference;
+        ds = {words(dst), reinterpret_cast<int32_t*>(zb.data), words(tex), words(ab), ctx.vary[PLEXO_VARY_COLOR],
+              ctx.vary[PLEXO_VARY_DITHER], dst.size / 4};
+        pixels = std::min(dst.size, zb.size) / 4;
+        room = std::min(dst.size + dst.guard_after, zb.size + zb.guard_after) / 4;
+        if (accum) {
+            pixels = std::min(pixels, ab.size / 4);
+            room = std::min(room, (ab.size + ab.guard_after) / 4);
+        }
+        return ready::go;
+    }
+
+    void span(const plexo_span& sp) {
+        if (sp.first < 0 || static_cast<int64_t>(sp.first) + sp.count > pixels) return;
+        depth_pixels<K> w{ds, sp.first};
+        walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
+        ds.dither = w.ds.dither;
+    }
+
+    void finish(plexo_context& ctx) {
+        if constexpr (K == depth_kind::rumput || K == depth_kind::kristal) ctx.vary[PLEXO_VARY_DITHER] = ds.dither;
+    }
+};
+
+// ---- [SECTION] single spans and batches ----
+
+template <class D>
+void one_span(const plexo_span* sp, plexo_context* ctx) {
+    D d;
+    switch (d.prepare(*ctx)) {
+        case ready::nothing: return;
+        case ready::reference: return reference_routines().proc[D::self](sp, ctx);
+        case ready::go: break;
+    }
+    d.span(*sp);
+    d.finish(*ctx);
 }
 
-void fast_normal(const plexo_span* sp, plexo_context* ctx) { depth_fast<depth_kind::normal>(sp, ctx, shader_normal); }
-void fast_laut(const plexo_span* sp, plexo_context* ctx) { depth_fast<depth_kind::laut>(sp, ctx, shader_laut); }
-void fast_flat(const plexo_span* sp, plexo_context* ctx) { depth_fast<depth_kind::flat>(sp, ctx, shader_flat); }
-void fast_rumput(const plexo_span* sp, plexo_context* ctx) { depth_fast<depth_kind::rumput>(sp, ctx, shader_rumput); }
-void fast_kristal(const plexo_span* sp, plexo_context* ctx) {
-    depth_fast<depth_kind::kristal>(sp, ctx, shader_kristal);
+template <class D>
+__attribute__((flatten)) void span_batch(const plexo_span* sp, int32_t count, plexo_context* ctx) {
+    D d;
+    switch (d.prepare(*ctx)) {
+        case ready::nothing: return;
+        case ready::reference:
+            for (int32_t i = 0; i < count; ++i) reference_routines().proc[D::self](&sp[i], ctx);
+            return;
+        case ready::go: break;
+    }
+    for (int32_t i = 0; i < count; ++i) d.span(sp[i]);
+    d.finish(*ctx);
 }
+
+using keyed_2d = keyed_drawer<op_copy, shader_2d>;
+using keyed_2dmul = keyed_drawer<op_mul, shader_2dmul>;
+using keyed_2dmulover = keyed_drawer<op_mulover, shader_2dmulover>;
+using keyed_2dwindow = keyed_drawer<op_window, shader_2dwindow>;
+using depth_normal = depth_drawer<depth_kind::normal, shader_normal>;
+using depth_laut = depth_drawer<depth_kind::laut, shader_laut>;
+using depth_flat = depth_drawer<depth_kind::flat, shader_flat>;
+using depth_rumput = depth_drawer<depth_kind::rumput, shader_rumput>;
+using depth_kristal = depth_drawer<depth_kind::kristal, shader_kristal>;
+
+// The fast forms and their batch forms, in registration order; the empty routines are the
+// reference's own and have no batch form.
+struct fast_row {
+    plexo_shader_proc proc;
+    span_batch_proc batch;
+};
+template <class D>
+constexpr fast_row row_of() { return {one_span<D>, span_batch<D>}; }
+
+const fast_row fast_rows[builtin_shader_count] = {
+    row_of<depth_normal>(),    row_of<depth_laut>(),     row_of<depth_rumput>(), {nullptr, nullptr},
+    {nullptr, nullptr},        row_of<font_drawer>(),    row_of<prewindow_drawer>(), row_of<keyed_2dwindow>(),
+    row_of<keyed_2dmul>(),     row_of<keyed_2d>(),       row_of<keyed_2dmulover>(), {nullptr, nullptr},
+    row_of<depth_kristal>(),   row_of<depth_flat>()};
 
 routine_set make_fast_set() {
     const routine_set& ref = reference_routines();
-    routine_set set = {{fast_normal, fast_laut, fast_rumput, ref.proc[shader_reflect], ref.proc[shader_fog],
-                        fast_font, fast_prewindow, fast_2dwindow, fast_2dmul, fast_2d, fast_2dmulover,
-                        ref.proc[shader_hutan], fast_kristal, fast_flat}};
+    routine_set set;
+    for (int i = 0; i < builtin_shader_count; ++i) set.proc[i] = fast_rows[i].proc ? fast_rows[i].proc : ref.proc[i];
     return set;
 }
 
@@ -523,6 +663,18 @@ routine_set make_fast_set() {
 const routine_set& fast_routines() {
     static const routine_set set = make_fast_set();
     return set;
+}
+
+span_batch_proc fast_batch_of(plexo_shader_proc proc) {
+    static plexo_shader_proc last = nullptr;  // draws come in runs with one routine
+    static span_batch_proc last_batch = nullptr;
+    if (proc == last) return last_batch;
+    span_batch_proc batch = nullptr;
+    for (const fast_row& r : fast_rows)
+        if (r.proc == proc && proc) batch = r.batch;
+    last = proc;
+    last_batch = batch;
+    return batch;
 }
 
 }  // namespace plexo

@@ -1,46 +1,87 @@
 // span_sse2.h
-// SSE2 building blocks of the fast span routines: the running sum of set A four pixels at
-// a time, the exact-progression test that lets a span be computed across pixels, the
-// coordinate step on four lanes, and the per-byte formulas on four pixels at once.
+// SSE2 building blocks of the fast span routines: the walks that hand a span's lanes to a
+// routine four pixels at a time (the running sum, or exact progressions computed across
+// pixels), the unit-step test, the coordinate step on four lanes, and the per-byte
+// formulas on four pixels at once.
 #pragma once
 
 #include <emmintrin.h>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include "shading/span_math.h"
 
 namespace plexo::span {
 
 // ---- lanes ----
 
-// Lane vectors of four consecutive pixels from a running sum: a[0..3] are the lanes at
-// pixels k .. k + 3, and `next` the lanes at pixel k + 4. One addition per pixel, in the
-// order the reference makes them, so every value is the reference's bit for bit.
-struct quad {
-    __m128 a[4];
+// Lanes 0 .. left - 1 on, for a partial group of four.
+inline __m128i first_lanes(int32_t left) {
+    return _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(left));
+}
+
+// Which lane of set A a routine reads, and at which point of the running sum: offset 0 is
+// the value at pixel k, offset 1 the value after that pixel's step (the 3D routines read
+// u and v after it).
+struct lane_pick {
+    int index;
+    int offset;
 };
-inline quad run4(__m128& acc, __m128 step) {
-    quad q;
-    q.a[0] = acc;
-    q.a[1] = _mm_add_ps(q.a[0], step);
-    q.a[2] = _mm_add_ps(q.a[1], step);
-    q.a[3] = _mm_add_ps(q.a[2], step);
-    acc = _mm_add_ps(q.a[3], step);
-    return q;
+
+// Lane `index` of four consecutive pixels' lane vectors.
+template <int index>
+inline __m128 lane_of(__m128 a0, __m128 a1, __m128 a2, __m128 a3) {
+    if constexpr (index == 0) return _mm_movelh_ps(_mm_unpacklo_ps(a0, a1), _mm_unpacklo_ps(a2, a3));
+    else if constexpr (index == 1) return _mm_movehl_ps(_mm_unpacklo_ps(a2, a3), _mm_unpacklo_ps(a0, a1));
+    else if constexpr (index == 2) return _mm_movelh_ps(_mm_unpackhi_ps(a0, a1), _mm_unpackhi_ps(a2, a3));
+    else return _mm_movehl_ps(_mm_unpackhi_ps(a2, a3), _mm_unpackhi_ps(a0, a1));
 }
-// Lane i of the four pixels of q.
-inline __m128 lane0(const quad& q) {
-    return _mm_movelh_ps(_mm_unpacklo_ps(q.a[0], q.a[1]), _mm_unpacklo_ps(q.a[2], q.a[3]));
-}
-inline __m128 lane1(const quad& q) {
-    return _mm_movehl_ps(_mm_unpacklo_ps(q.a[2], q.a[3]), _mm_unpacklo_ps(q.a[0], q.a[1]));
-}
-inline __m128 lane2(const quad& q) {
-    return _mm_movelh_ps(_mm_unpackhi_ps(q.a[0], q.a[1]), _mm_unpackhi_ps(q.a[2], q.a[3]));
-}
-inline __m128 lane3(const quad& q) {
-    return _mm_movehl_ps(_mm_unpackhi_ps(q.a[2], q.a[3]), _mm_unpackhi_ps(q.a[0], q.a[1]));
+
+// Hands the pixels of a span to w in groups of four, with the lanes w reads (W::pick) from
+// the running sum: one vector addition per pixel, in the reference's order, so every value
+// is the reference's bit for bit. w.group(k, v, on) does pixels k .. k + 3 with v[l] the
+// values of lane l and `on` the lanes to draw, w.one(k, v) a single pixel. A last group of
+// fewer than four is only done whole when `room` says its words lie inside the buffers'
+// allocations.
+template <class W>
+inline void walk_running(W& w, const plexo_span* sp, bool room) {
+    constexpr int L = W::lanes;
+    const int32_t n = sp->count;
+    __m128 acc = _mm_load_ps(sp->start);
+    const __m128 step = _mm_load_ps(sp->step);
+    const __m128i all = _mm_set1_epi32(-1);
+    auto lanes = [&](__m128 p0, __m128 p1, __m128 p2, __m128 p3, __m128 p4, __m128* v) {
+        [&]<int... l>(std::integer_sequence<int, l...>) {
+            ((v[l] = W::pick[l].offset ? lane_of<W::pick[l].index>(p1, p2, p3, p4)
+                                       : lane_of<W::pick[l].index>(p0, p1, p2, p3)),
+             ...);
+        }(std::make_integer_sequence<int, L>{});
+    };
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 p0 = acc, p1 = _mm_add_ps(p0, step), p2 = _mm_add_ps(p1, step), p3 = _mm_add_ps(p2, step);
+        acc = _mm_add_ps(p3, step);
+        __m128 v[L];
+        lanes(p0, p1, p2, p3, acc, v);
+        w.group(k, v, all);
+    }
+    if (k == n) return;
+    alignas(16) float a[5][4];
+    _mm_store_ps(a[0], acc);
+    for (int j = 1; j < 5; ++j) _mm_store_ps(a[j], _mm_add_ps(_mm_load_ps(a[j - 1]), step));
+    if (room) {
+        __m128 v[L];
+        lanes(_mm_load_ps(a[0]), _mm_load_ps(a[1]), _mm_load_ps(a[2]), _mm_load_ps(a[3]), _mm_load_ps(a[4]), v);
+        w.group(k, v, first_lanes(n - k));
+        return;
+    }
+    for (int32_t j = 0; k + j < n; ++j) {
+        float v[L];
+        for (int l = 0; l < L; ++l) v[l] = a[j + W::pick[l].offset][W::pick[l].index];
+        w.one(k + j, v);
+    }
 }
 
 // Exponent of the lowest set bit of a finite, non-zero float: x = m * 2^e with m odd.
@@ -75,11 +116,79 @@ inline bool exact_progression(float a0, float d, int32_t n) {
     return bound_exp < 24 + e;
 }
 
-// Lanes a0 + k * d for k = k0 .. k0 + 3, valid when exact_progression holds for the span.
-inline __m128 progression4(float a0, float d, int32_t k0) {
-    const __m128 k = _mm_add_ps(_mm_set1_ps(static_cast<float>(k0)), _mm_setr_ps(0, 1, 2, 3));
-    return _mm_add_ps(_mm_set1_ps(a0), _mm_mul_ps(k, _mm_set1_ps(d)));
+// The walk of walk_running for spans whose lanes are all exact progressions
+// (exact_progression over the span): the values are a0 + k * d, four pixels rising by 4d
+// at a time, with no chain of additions from pixel to pixel.
+template <class W>
+inline void walk_exact(W& w, const plexo_span* sp, bool room) {
+    constexpr int L = W::lanes;
+    const int32_t n = sp->count;
+    const __m128 k4 = _mm_setr_ps(0, 1, 2, 3);
+    __m128 v[L], d4[L];
+    for (int l = 0; l < L; ++l) {
+        const lane_pick pk = W::pick[l];
+        const __m128 d = _mm_set1_ps(sp->step[pk.index]);
+        v[l] = _mm_add_ps(_mm_set1_ps(sp->start[pk.index]),
+                          _mm_mul_ps(_mm_add_ps(k4, _mm_set1_ps(static_cast<float>(pk.offset))), d));
+        d4[l] = _mm_mul_ps(d, _mm_set1_ps(4.0f));
+    }
+    const __m128i all = _mm_set1_epi32(-1);
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        w.group(k, v, all);
+        for (int l = 0; l < L; ++l) v[l] = _mm_add_ps(v[l], d4[l]);
+    }
+    if (k == n) return;
+    if (room) return w.group(k, v, first_lanes(n - k));
+    alignas(16) float a[L][4];
+    for (int l = 0; l < L; ++l) _mm_store_ps(a[l], v[l]);
+    for (int32_t j = 0; k + j < n; ++j) {
+        float vj[L];
+        for (int l = 0; l < L; ++l) vj[l] = a[l][j];
+        w.one(k + j, vj);
+    }
 }
+
+// Spans shorter than this take walk_running without the exactness tests: its chain costs
+// little there.
+constexpr int32_t exact_min_count = 16;
+
+// Whether every lane w reads is an exact progression over the span.
+template <class W>
+inline bool lanes_exact(const plexo_span* sp) {
+    if (sp->count < exact_min_count) return false;
+    for (int l = 0; l < W::lanes; ++l)
+        if (!exact_progression(sp->start[W::pick[l].index], sp->step[W::pick[l].index], sp->count)) return false;
+    return true;
+}
+
+// The lanes w reads, the exact way when it holds for the span, else the running sum.
+template <class W>
+inline void walk_lanes(W& w, const plexo_span* sp, bool room) {
+    if (lanes_exact<W>(sp)) walk_exact(w, sp, room);
+    else walk_running(w, sp, room);
+}
+
+// trunc_i32 in one instruction: cvttss2si gives -2147483648 for out-of-range and NaN too.
+inline int32_t trunc_sse(float f) { return _mm_cvttss_si32(_mm_set_ss(f)); }
+// clamp16 of trunc_i32 as an unsigned 16-bit number (row2d): signed saturation does the clamp.
+inline uint32_t row_sse(float v) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi32(_mm_cvttps_epi32(_mm_set_ss(v)), _mm_setzero_si128()))) & 0xFFFFu;
+}
+
+// Whether trunc(u0 + k) = trunc(u0) + k for every k < n, all inside the 16-bit clamp:
+// a step of exactly one from a whole number u0 (every u0 + k is then a float exactly).
+// t0 := trunc(u0). Sprites and glyphs drawn at their texture's size give such spans.
+// (A NaN or out-of-range u0 truncates to -2147483648, which fails the range test; -0.0
+// is left to the other paths.)
+inline bool unit_columns(float u0, float du, int32_t n, int32_t& t0) {
+    t0 = trunc_sse(u0);
+    return std::bit_cast<uint32_t>(du) == 0x3F800000u &&
+           std::bit_cast<uint32_t>(static_cast<float>(t0)) == std::bit_cast<uint32_t>(u0) && t0 >= -32768 &&
+           static_cast<int64_t>(t0) + n <= 32768;
+}
+// A step of +0 or -0: the lane keeps its value's truncation over the whole span.
+inline bool zero_step(float d) { return (std::bit_cast<uint32_t>(d) << 1) == 0; }
 
 // ---- coordinate step ----
 
@@ -107,10 +216,11 @@ inline __m128i gather4_bytes(const uint8_t* base, __m128i idx) {
     return _mm_setr_epi32(base[i[0]], base[i[1]], base[i[2]], base[i[3]]);
 }
 
-// Lanes 0 .. left - 1 on, for the last, partial group of a span.
-inline __m128i first_lanes(int32_t left) {
-    return _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(left));
-}
+// 0xFF bytes then 0x00 bytes: sixteen bytes loaded from prefix_bytes + 16 - m have the
+// first m (0..16) on.
+alignas(16) inline constexpr uint8_t prefix_bytes[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 // Whether whole groups of four words from `first` on, covering n, stay inside the buffer's
 // allocation: the last group is then done whole, its extra lanes masked off (they are
 // read and written back unchanged).

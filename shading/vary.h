@@ -19,6 +19,9 @@ void designation_set(uint32_t number, const plexo_buffer& buffer);
 void designation_clear(uint32_t number);
 // The buffer `number` designates; a zeroed plexo_buffer (data null) for none or any other number.
 plexo_buffer designation_resolve(uint32_t number);
+// How many times designation_set and designation_clear have run: a copy of resolved
+// buffers is current while this count (and the vary slots it was resolved from) stand still.
+uint64_t designation_changes();
 // Fills ctx->buffer[0..6] from the current vary slots, ctx->vary and the frame size.
 void resolve_context(plexo_context& ctx, int32_t frame_width, int32_t frame_height);
 

@@ -1,16 +1,17 @@
 // frame.cpp
 // The one handler frame behind every method of the module, for CPython 2.7:
-//   trace label, argument parse (PyArg_ParseTuple with the row's format), the work,
-//   the result object; errors from the work become the interpreter's exceptions here.
+//   trace label, argument parse (arguments.h: the fast path or PyArg_ParseTuple with the
+//   row's format), the work, the result object; errors from the work become the
+//   interpreter's exceptions here.
 // Also the argument readers the work uses (str() text, lists) and the result builder.
 #include <array>
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "core/error.h"
 #include "host/cpython/api.h"
+#include "host/cpython/arguments.h"
 #include "host/method.h"
 
 namespace plexo {
@@ -35,18 +36,9 @@ bool object_text(PyObject* o, std::string& out) {
 
 namespace {
 
-constexpr int max_arguments = 10;   // the longest format, draw_sprite's, has ten
 constexpr int max_handlers = 128;
 
 [[noreturn]] void pending() { throw script_error(error_kind::pending, "interpreter error"); }
-
-// What PyArg_ParseTuple writes for one format character: int ("i"), float ("f") or a
-// borrowed object ("O", "S").
-union arg_slot {
-    int i;
-    float f;
-    PyObject* o;
-};
 
 // A new reference to list[index]; a reference of our own because converting the item may
 // run script code that changes the list.
@@ -57,23 +49,33 @@ PyObject* list_item(PyObject* list, int64_t index) {
     return item;
 }
 
-// A script list read through PyList_Size / PyList_GetItem, element by element.
+// A script list read through PyList_Size / PyList_GetItem, element by element. Elements of
+// an exact list that are exact ints or floats are read from the objects (layouts in api.h):
+// the same values, and no script code can run while they are read.
 class list_reader final : public number_list {
 public:
-    explicit list_reader(PyObject* list) : list_(list) {}  // borrowed from the argument tuple
+    explicit list_reader(PyObject* list)  // borrowed from the argument tuple
+        : list_(list), exact_(fast_paths_on() && layout::type_of(list) == py.PyList_Type) {}
 
     int64_t length() override {
+        if (exact_) return layout::list(list_).ob_size;
         Py_ssize_t n = py.PyList_Size(list_);
         if (n < 0) pending();
         return n;
     }
     double number(int64_t index) override {
+        if (const PyObject* o = exact_item(index)) {
+            if (layout::type_of(o) == py.PyFloat_Type) return layout::float_value(o);
+            if (layout::type_of(o) == py.PyInt_Type) return static_cast<double>(layout::int_value(o));
+        }
         py_ref item(list_item(list_, index));
         double v = py.PyFloat_AsDouble(item.get());
         if (v == -1.0 && py.PyErr_Occurred()) pending();
         return v;
     }
     int64_t integer(int64_t index) override {
+        if (const PyObject* o = exact_item(index))
+            if (layout::type_of(o) == py.PyInt_Type) return layout::int_value(o);
         py_ref item(list_item(list_, index));
         long v = py.PyInt_AsLong(item.get());
         if (v == -1 && py.PyErr_Occurred()) pending();
@@ -81,12 +83,25 @@ public:
     }
 
 private:
+    // list[index] of an exact list, borrowed; null outside it (the slow path raises).
+    const PyObject* exact_item(int64_t index) const {
+        if (!exact_) return nullptr;
+        const layout::list_object& l = layout::list(list_);
+        return index >= 0 && index < l.ob_size ? l.ob_item[index] : nullptr;
+    }
     PyObject* list_;
+    bool exact_;
 };
 
 class parsed_args final : public method_args {
 public:
     explicit parsed_args(const arg_slot* slots) : slots_(slots) {}
+    ~parsed_args() override {
+        for (int k = 0; made_ != 0; ++k, made_ >>= 1)
+            if (made_ & 1u) reader(k)->~list_reader();
+    }
+    parsed_args(const parsed_args&) = delete;
+    parsed_args& operator=(const parsed_args&) = delete;
 
     int32_t integer(int index) override { return slot(index).i; }
     float real(int index) override { return slot(index).f; }
@@ -103,7 +118,11 @@ public:
     }
     number_list& numbers(int index) override {
         PyObject* list = object(index);
-        return readers_[static_cast<size_t>(index)].emplace(list);
+        const unsigned bit = 1u << index;
+        list_reader* r = reader(index);
+        if (made_ & bit) r->~list_reader();
+        made_ |= bit;
+        return *new (r) list_reader(list);
     }
     std::vector<std::string> texts(int index) override {
         list_reader list(object(index));
@@ -128,27 +147,37 @@ private:
         if (!o) throw script_error(error_kind::runtime_error, "argument not given");
         return o;
     }
+    list_reader* reader(int index) { return reinterpret_cast<list_reader*>(storage_[index]); }
+
     const arg_slot* slots_;
-    std::array<std::optional<list_reader>, max_arguments> readers_;
+    // The list readers, made on first use only: most calls read no list, and a frame
+    // should not pay for ten empty readers.
+    unsigned made_ = 0;
+    alignas(list_reader) unsigned char storage_[max_arguments][sizeof(list_reader)];
 };
 
-PyObject* build(const method_result& r) {
+PyObject* build_list(const method_result& r);
+
+// Small enough to be inlined into the frame, where most results are ints.
+inline PyObject* build(const method_result& r) {
     switch (r.type) {
     case method_result::kind::integer: return py.PyInt_FromLong(r.number);
     case method_result::kind::long_integer: return py.PyLong_FromLong(r.number);
     case method_result::kind::real: return py.PyFloat_FromDouble(r.real_value);
     case method_result::kind::text: return py.PyString_FromString(r.text_value.c_str());
-    case method_result::kind::list: {
-        py_ref list(py.PyList_New(0));
-        if (!list) return nullptr;
-        for (const method_result& item : r.items) {
-            py_ref element(build(item));
-            if (!element || py.PyList_Append(list.get(), element.get()) < 0) return nullptr;
-        }
-        return list.release();
-    }
+    case method_result::kind::list: return build_list(r);
     }
     return nullptr;
+}
+
+PyObject* build_list(const method_result& r) {
+    py_ref list(py.PyList_New(0));
+    if (!list) return nullptr;
+    for (const method_result& item : r.items) {
+        py_ref element(build(item));
+        if (!element || py.PyList_Append(list.get(), element.get()) < 0) return nullptr;
+    }
+    return list.release();
 }
 
 PyObject* raise(PyObject* exception_class, const char* message) {
@@ -172,23 +201,25 @@ PyObject* raise(const script_error& e) {
 // Rows bound to handler numbers; the numbers are handed out once and never reused. The
 // interpreter keeps the tables for the rest of the process, so they live in static storage:
 // one entry per handler plus an all-zero terminator per table.
-const method_def* bound[max_handlers] = {};
+struct bound_row {
+    const method_def* def;
+    arg_format format;
+};
+bound_row bound[max_handlers] = {};
 int handlers_used = 0;
 constexpr int max_tables = 16;
 PyMethodDef table_storage[max_handlers + max_tables] = {};
 int tables_made = 0;
 
 PyObject* frame(int n, PyObject* args) {
-    const method_def& m = *bound[n];
+    const bound_row& row = bound[n];
+    const method_def& m = *row.def;
     if (method_trace && m.trace) {
         std::fputs(m.trace, stdout);
         std::fputc('\n', stdout);
     }
     arg_slot s[max_arguments] = {};
-    // Extra pointers are ignored: the parser takes as many as the format asks for.
-    if (m.format && !py.PyArg_ParseTuple(args, m.format, &s[0], &s[1], &s[2], &s[3], &s[4],
-                                         &s[5], &s[6], &s[7], &s[8], &s[9]))
-        return nullptr;
+    if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
     try {
         parsed_args a(s);
         return build(m.work(a));
@@ -225,7 +256,7 @@ PyMethodDef* make_method_table(const std::vector<method_def>& methods) {
     ++tables_made;
     for (size_t i = 0; i < methods.size(); ++i) {
         int n = handlers_used++;
-        bound[n] = &methods[i];
+        bound[n] = bound_row{&methods[i], compile_format(methods[i].format)};
         table[i] = PyMethodDef{methods[i].name, handlers[n], METH_VARARGS, methods[i].doc};
     }
     return table;  // the entry after the last row is still all zero

@@ -20,13 +20,14 @@ std::vector<char*> argv_pointers;
 std::deque<std::string> module_names;  // the interpreter keeps their pointers as well
 
 std::string class_name(PyObject* type) {
-    std::string name = "?";
+    std::string name;
+    bool named = false;
     if (type) {
         py_ref n(py.PyObject_GetAttrString(type, "__name__"));
-        if (!n || !object_text(n.get(), name)) name = "?";
+        named = n && object_text(n.get(), name);
     }
     py.PyErr_Clear();
-    return name;
+    return named ? name : std::string(1, '?');
 }
 
 std::string value_text(PyObject* value) {

@@ -49,7 +49,10 @@ for colour in (0x3366CC, 0xFFFFFF, 0x000001):
     expect_shot(lambda x, y: colour, "cleared to %06X" % colour)
 
 # Zoom C, A, then B: without a window manager the outer size is the client size, so the
-# client area becomes 3/2, 1/2 and 1 times the frame, centred each time.
+# client area becomes 3/2, 1/2 and 1 times the frame, centred each time. The frame's every
+# pixel has a colour of its own, so each screen pixel shows which frame pixel it took.
+pictures.write_bmp("coordinates.bmp", W, H, pictures.coordinates)
+plexo.scn_background("coordinates.bmp")
 events = []
 for keys, width, height in (("ctrl+3", 480, 360), ("ctrl+1", 160, 120), ("ctrl+2", W, H)):
     xwin.xdotool("key", keys)
@@ -59,7 +62,7 @@ for keys, width, height in (("ctrl+3", 480, 360), ("ctrl+1", 160, 120), ("ctrl+2
     show(0x3366CC)
     expect_shot(lambda x, y: 0x3366CC, "cleared after " + keys)
     show()
-    expect_shot(pictures.stretched_quadrant(width, height, 1 if width != W else 0),
+    expect_shot(pictures.stretched(pictures.coordinates, W, H, width, height),
                 "the frame after " + keys)
     events.extend(plexo.getevents())
 

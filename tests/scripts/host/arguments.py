@@ -24,6 +24,17 @@ for big in (2 ** 31, -2 ** 31 - 1, 2 ** 40):
     raises(OverflowError, plexo.setvary, 0, big)
 assert plexo.setvary(8, 2 ** 31 - 1) == 1
 assert plexo.setvary(8, -2 ** 31) == 1
+# Longs (getshader returns them), bools and int subclasses are integers too, with the same
+# limits; floats are refused.
+class Int(int):
+    pass
+assert plexo.setvary(8, long(2 ** 31 - 1)) == 1 and plexo.setvary(8, -2 ** 31 + 0L) == 1
+assert plexo.setvary(8, True) == 1 and plexo.setvary(Int(8), Int(3)) == 1
+assert plexo.rnd(1L) == 0 and plexo.rnd(True) == 0
+for big in (2 ** 31 + 0L, -2 ** 31 - 1L, 2 ** 64):
+    raises(OverflowError, plexo.setvary, 8, big)
+assert raises(TypeError, plexo.setvary, 8, 1.0) == "integer argument expected, got float"
+assert raises(TypeError, plexo.setvary, 8) == "() takes exactly 2 arguments (1 given)"
 
 # Methods without a format accept anything.
 for f in (plexo.sound_play, plexo.sound_stop, plexo.showmainform, plexo.exit_plexo,

@@ -13,6 +13,7 @@
 #include "host/interpreter.h"
 #include "host/launch.h"
 #include "host/method.h"
+#include "python_host.h"
 
 namespace {
 
@@ -116,23 +117,11 @@ const std::vector<method_def> test_methods = {
     {"anything", "()", nullptr, "anything", m_one},
 };
 
-// One interpreter per process: started on first use, after the library order was tried.
-plexo::interpreter_host& host() {
-    static std::unique_ptr<plexo::interpreter_host> h = [] {
-        plexo::interpreter_load r =
-            plexo::load_cpython2({"libplexo-missing-2.7.so", plexo::default_interpreter_libraries[0]});
-        EXPECT_TRUE(r.host) << r.failure;
-        r.host->start("/usr/bin/plexo-test", {"first", "second"});
-        EXPECT_TRUE(r.host->register_module("hosttest", test_methods));
-        return std::move(r.host);
-    }();
-    return *h;
-}
-
-// Runs Python statements; the failure's class and message, or "" when they ran.
+// Runs Python statements with the module "hosttest"; the failure's class and message, or ""
+// when they ran.
 std::string run(const std::string& code) {
-    auto failure = host().run_main(code);
-    return failure ? failure->type_name + ": " + failure->message : "";
+    host_test::use_module("hosttest", test_methods);
+    return host_test::run(code);
 }
 
 TEST(InterpreterFrame, ModuleAndArgv) {

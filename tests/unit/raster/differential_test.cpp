@@ -5,6 +5,7 @@
 // run twice from the same state; the whole frame (colour, depth, accumulation, and the
 // texture where a routine may write it) and the vary block must come out identical.
 // A failure names the seed and the case, so one case can be replayed.
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <limits>
@@ -60,6 +61,11 @@ protected:
         return buffer_of(data, int64_t(bw) * bh * 4, bw, bh);
     }
 
+    // Buffers that claim no allocated bytes around them, so that the fast forms' wide loads
+    // and stores past a run must fall back at the ends.
+    bool tight = false;
+    static void trim(plexo_buffer& b) { b.guard_before = b.guard_after = 0; }
+
     void new_frame() {
         // Mostly small frames; a few wider than 640 so that "shaderrumput" writes two rows up.
         const bool wide = one_in(6);
@@ -81,6 +87,7 @@ protected:
         atlas.height = in(1, 200);
         atlas.size = int64_t(atlas.height) * 256;
         x.buffer[PLEXO_VARY_TARGET] = colour;
+        if (tight && one_in(2)) trim(x.buffer[PLEXO_VARY_TARGET]);
         texture_written = false;
         switch (in(0, 9)) {  // depth buffer
             case 0: x.buffer[PLEXO_VARY_ZBUFFER] = colour; break;
@@ -99,6 +106,7 @@ protected:
             case 2: x.buffer[PLEXO_VARY_TEXTURE] = texture; x.buffer[PLEXO_VARY_TEXTURE].height = in(1, 512); break;
             default: x.buffer[PLEXO_VARY_TEXTURE] = in(0, 1) ? texture : atlas;
         }
+        if (tight && one_in(2)) trim(x.buffer[PLEXO_VARY_TEXTURE]);
         vary[PLEXO_VARY_DITHER] = one_in(2) ? (one_in(2) ? 0x55555555u : 0xAAAAAAAAu) : word();
         vary[PLEXO_VARY_COLOR] = word();
         vary[PLEXO_VARY_OPACITY] = one_in(5) ? word() : uint32_t(in(0, 256));
@@ -214,6 +222,17 @@ protected:
         return fnv(hsh, ref.vary.data(), ref.vary.size() * 4);
     }
 
+    // Every other case hands the spans of a fast routine to its batch form, as the
+    // rasteriser does, the rest one span at a time.
+    void run_spans(plexo_shader_proc proc, std::vector<plexo_span>& sp, int i) {
+        const span_batch_proc batch = i % 2 ? fast_batch_of(proc) : nullptr;
+        if (batch) {
+            batch(sp.data(), int32_t(sp.size()), &c->ctx);
+            return;
+        }
+        for (auto& s : sp) proc(&s, &c->ctx);
+    }
+
     plexo_span random_span() {
         const int64_t pixels = int64_t(w) * h;
         const int32_t first = in(0, int32_t(pixels - 1));
@@ -265,13 +284,112 @@ TEST_F(differential, SpansStraightToTheRoutines) {
         const int shader = in(0, builtin_shader_count - 1);
         std::vector<plexo_span> sp(size_t(in(1, 3)));
         for (auto& s : sp) s = random_span();
-        const uint64_t sum = compare(shader, "spans", seed, i, [&](plexo_shader_proc proc) {
-            for (auto& s : sp) proc(&s, &c->ctx);
-        });
+        const uint64_t sum = compare(shader, "spans", seed, i, [&](plexo_shader_proc proc) { run_spans(proc, sp, i); });
         digest = fnv(digest, &sum, 8);
         failures += HasFailure();
     }
     std::printf("span cases digest %016" PRIx64 "\n", digest);
+}
+
+// Spans as text and sprites make them: a whole-number u stepping by exactly one texel, v
+// constant, anywhere in the texture or atlas (wrapping columns, rows beyond the end,
+// the 16-bit clamp), over coverage with long runs below 50, into buffers that may end
+// right after the span.
+TEST_F(differential, UnitSpans) {
+    const uint32_t seed = 2600;
+    rng.seed(seed);
+    tight = true;
+    fill_sources();
+    for (int i = 0; i < 256 * 200; ++i)  // runs of low coverage, as around glyphs
+        if ((i / in(1, 40)) % 2 == 0) c->atlas[i] = uint8_t(in(0, 60));
+    const int shaders[] = {shader_2d, shader_2dmul, shader_2dmulover, shader_2dwindow, shader_font};
+    uint64_t digest = 0;
+    int failures = 0;
+    for (int i = 0; i < 6000 && failures < 5; ++i) {
+        if (i % 4 == 0) new_frame();
+        const int shader = shaders[in(0, 4)];
+        std::vector<plexo_span> sp(size_t(in(1, 3)));
+        for (auto& s : sp) {
+            s = random_span();
+            const int where = in(0, 9);
+            s.start[1] = float(where == 0 ? in(-32800, -32700) : where == 1 ? in(32700, 32800)
+                               : where == 2 ? in(240, 260) + 256 * in(0, 3) : in(-600, 600));
+            s.step[1] = 1.0f;
+            s.step[2] = one_in(4) ? -0.0f : 0.0f;
+            if (one_in(3)) s.start[2] = float(in(-2, 520)) + float(in(0, 15)) / 16.0f;
+            if (one_in(3)) {  // ending at the last pixel of the buffer
+                s.count = in(1, int32_t(std::min<int64_t>(int64_t(w) * h, 40)));
+                s.first = int32_t(int64_t(w) * h - s.count);
+            }
+        }
+        const uint64_t sum = compare(shader, "unit spans", seed, i, [&](plexo_shader_proc proc) { run_spans(proc, sp, i); });
+        digest = fnv(digest, &sum, 8);
+        failures += HasFailure();
+    }
+    std::printf("unit span cases digest %016" PRIx64 "\n", digest);
+}
+
+// Polygons as the engine's callers draw them: glyph quads over the atlas, sprites at their
+// texture's size, rotated textured quads and depth-buffered triangles, clipped or not.
+TEST_F(differential, PolygonsLikeTheCallers) {
+    const uint32_t seed = 6502;
+    rng.seed(seed);
+    tight = true;
+    fill_sources();
+    uint64_t digest = 0;
+    int failures = 0;
+    for (int i = 0; i < 2500 && failures < 5; ++i) {
+        if (i % 3 == 0) new_frame();
+        raster_frame f{0, w << 16, 0, h << 4, w, h};
+        if (one_in(4)) {
+            f.clip_left_fx = in(0, w) << 16;
+            f.clip_right_fx = in(0, w) << 16;
+            f.clip_top_fx = in(0, h) << 4;
+            f.clip_bottom_fx = in(0, h) << 4;
+        }
+        const int kind = in(0, 3);
+        int shader = 0;
+        std::vector<std::vector<tvertex>> polys(size_t(in(1, 4)));
+        for (auto& p : polys) {
+            const int32_t x = in(-40, w + 10), y = in(-40, h + 10);
+            if (kind <= 1) {  // glyphs (font) and sprites (keyed): u, v whole texels over their size
+                shader = kind == 0 ? shader_font : std::array{shader_2d, shader_2dmul, shader_2dmulover,
+                                                              shader_2dwindow}[size_t(in(0, 3))];
+                const int32_t gw = in(1, kind == 0 ? 20 : 70), gh = in(1, kind == 0 ? 20 : 70);
+                const int32_t u = in(-300, 600), v = in(-5, 520);
+                p = {tvertex{x << 16, y << 4, {0, u, v, 0, 0, 0}},
+                     tvertex{(x + gw) << 16, y << 4, {0, u + gw, v, 0, 0, 0}},
+                     tvertex{(x + gw) << 16, (y + gh) << 4, {0, u + gw, v + gh, 0, 0, 0}},
+                     tvertex{x << 16, (y + gh) << 4, {0, u, v + gh, 0, 0, 0}}};
+            } else {  // rotated quads (any routine), triangles with depth (3D routines)
+                shader = in(0, builtin_shader_count - 1);
+                const bool tri = kind == 3;
+                const double a = std::uniform_real_distribution<double>(0, 6.2831853)(rng);
+                const double size = in(2, 70), cx = x + size / 2, cy = y + size / 2;
+                const int corners = tri ? 3 : 4;
+                const double pts[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                p.resize(size_t(corners));
+                const bool sixteenths = shader <= shader_fog || shader >= shader_hutan;
+                for (int k = 0; k < corners; ++k) {
+                    const double px = pts[k][0] * size / 2, py = pts[k][1] * size / 2;
+                    tvertex& q = p[size_t(k)];
+                    q.x = int32_t(std::lround((cx + std::cos(a) * px - std::sin(a) * py) * 65536));
+                    q.y = int32_t(std::lround((cy + std::sin(a) * px + std::cos(a) * py) * 16));
+                    const int32_t tu = int32_t((pts[k][0] + 1) * size / 2), tv = int32_t((pts[k][1] + 1) * size / 2);
+                    q.attr[0] = in(-100000, 100000);
+                    q.attr[1] = sixteenths ? 0 : tu;
+                    q.attr[2] = sixteenths ? tu * 16 : tv;
+                    q.attr[3] = sixteenths ? tv * 16 : 0;
+                }
+            }
+        }
+        const uint64_t sum = compare(shader, "caller polygons", seed, i, [&](plexo_shader_proc proc) {
+            for (auto& p : polys) raster_polygon(f, p.data(), int32_t(p.size()), proc, c->ctx);
+        });
+        digest = fnv(digest, &sum, 8);
+        failures += HasFailure();
+    }
+    std::printf("caller polygon cases digest %016" PRIx64 "\n", digest);
 }
 
 }  // namespace

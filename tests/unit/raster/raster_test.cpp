@@ -179,6 +179,54 @@ TEST_F(raster, DrawSetsSlotsOneAndThreeEvenWhenNothingIsDrawn) {
     EXPECT_EQ(vary[PLEXO_VARY_TEXTURE], 0u);
 }
 
+// Draws in a row reuse the resolved context only while it is current: a new texel block
+// under the same designation, a vary slot pointed elsewhere, a routine that scribbled on
+// the context it was given, and the built-in routines' batch forms all see the truth.
+TEST_F(raster, EachDrawSeesTheCurrentBuffers) {
+    trender r(16, 4);
+    const std::vector<tvertex> quad = {vtx(0, 0, {0, 0, 0}), vtx(4, 0, {0, 4, 0}), vtx(4, 1, {0, 4, 1}),
+                                       vtx(0, 1, {0, 0, 1})};
+    static uint8_t* seen_texels;
+    auto look = [](const plexo_span*, plexo_context* c) {
+        seen_texels = c->buffer[PLEXO_VARY_TEXTURE].data;
+        c->buffer[PLEXO_VARY_TEXTURE].data = nullptr;  // a careless routine
+    };
+    uint32_t *a = nullptr, *b = nullptr;
+    pool_alloc(a, 512 * 512 * 4);
+    pool_alloc(b, 512 * 512 * 4);
+    auto designate = [](uint32_t* t) {
+        designation_set(PLEXO_DESIG_TEXTURE0 + 5, buffer_of(t, 512 * 512 * 4, 512, 512));
+    };
+    designate(a);
+    raster_draw(r, quad.data(), 4, texture_designation(5), look);
+    EXPECT_EQ(seen_texels, reinterpret_cast<uint8_t*>(a));
+    raster_draw(r, quad.data(), 4, texture_designation(5), look);  // not the scribbled copy
+    EXPECT_EQ(seen_texels, reinterpret_cast<uint8_t*>(a));
+    designate(b);
+    raster_draw(r, quad.data(), 4, texture_designation(5), look);
+    EXPECT_EQ(seen_texels, reinterpret_cast<uint8_t*>(b));
+
+    // "shader2d" through its batch form: texel 1 of row 0 of whichever block is current.
+    a[1] = 0x111111;
+    b[1] = 0x222222;
+    const plexo_shader_proc s2d = fast_routines().proc[shader_2d];
+    raster_draw(r, quad.data(), 4, texture_designation(5), s2d);
+    EXPECT_EQ(r.current[1], 0x222222u);
+    designate(a);
+    raster_draw(r, quad.data(), 4, texture_designation(5), s2d);
+    EXPECT_EQ(r.current[1], 0x111111u);
+    // The depth slot pointed at another buffer between draws.
+    vary[PLEXO_VARY_ZBUFFER] = PLEXO_DESIG_TEXTURE0 + 5;
+    raster_draw(r, quad.data(), 4, texture_designation(5), look);
+    raster_draw(r, quad.data(), 4, texture_designation(5), [](const plexo_span*, plexo_context* c) {
+        seen_texels = c->buffer[PLEXO_VARY_ZBUFFER].data;
+    });
+    EXPECT_EQ(seen_texels, reinterpret_cast<uint8_t*>(a));
+    designation_clear(PLEXO_DESIG_TEXTURE0 + 5);
+    pool_free(a);
+    pool_free(b);
+}
+
 // ---- against the plain rasteriser ----
 
 struct random_polygons {

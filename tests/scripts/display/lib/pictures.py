@@ -1,5 +1,6 @@
-# pictures.py -- frames the window tests show (Python 2): a BMP file of four coloured
-# quadrants, loaded as the scene's background, and what each screen pixel should be.
+# pictures.py -- frames the window tests show (Python 2): BMP files loaded as the scene's
+# background (four coloured quadrants; a colour of its own for every pixel), and what each
+# screen pixel should be, also when the frame is stretched to another client size.
 import struct
 
 QUADRANTS = (0xE02010, 0x10C040, 0x2040F0, 0xF0E030)  # top left, top right, bottom left, right
@@ -9,14 +10,19 @@ def quadrant(x, y, width, height):
     return QUADRANTS[(2 if y >= height // 2 else 0) + (1 if x >= width // 2 else 0)]
 
 
-def write_quadrant_bmp(name, width, height):
-    """A 24-bit bottom-up BMP of the four quadrants."""
+def coordinates(x, y):
+    """A colour that names its pixel, for frames up to 4096 x 4096."""
+    return (x << 12) | y
+
+
+def write_bmp(name, width, height, colour):
+    """A 24-bit bottom-up BMP whose pixel (x, y) is colour(x, y)."""
     pad = (4 - (width * 3) % 4) % 4
     rows = []
     for y in range(height - 1, -1, -1):
         row = []
         for x in range(width):
-            c = quadrant(x, y, width, height)
+            c = colour(x, y)
             row.append(struct.pack("BBB", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF))
         rows.append("".join(row) + "\x00" * pad)
     pixels = "".join(rows)
@@ -27,11 +33,20 @@ def write_quadrant_bmp(name, width, height):
     f.close()
 
 
-def stretched_quadrant(width, height, margin):
-    """expected(x, y) for the quadrants stretched to width x height: None within margin
-    pixels of a quadrant edge, where the stretch may round either way."""
+def write_quadrant_bmp(name, width, height):
+    write_bmp(name, width, height, lambda x, y: quadrant(x, y, width, height))
+
+
+def stretch_index(i, n, m):
+    """The source pixel of target pixel i when n pixels are stretched to m, as SDL_BlitScaled
+    picks it: a 16.16 step of n / m, starting half a step in."""
+    step = (n << 16) // m
+    return (step // 2 + i * step) >> 16
+
+
+def stretched(colour, frame_width, frame_height, width, height):
+    """expected(x, y) for the frame colour(x, y) of frame_width x frame_height stretched to
+    width x height."""
     def expected(x, y):
-        if abs(2 * x + 1 - width) <= 2 * margin or abs(2 * y + 1 - height) <= 2 * margin:
-            return None
-        return quadrant(x, y, width, height)
+        return colour(stretch_index(x, frame_width, width), stretch_index(y, frame_height, height))
     return expected
