@@ -2,13 +2,15 @@
 # texture and font reloads every few hundred frames. Presents every 250th frame, so that the
 # pacing does not set the length of the run. Resident memory is sampled every 1000 frames
 # and must stop growing after the first frames.
-# Arguments: [frames] (default 20000).
+# Arguments: [frames] (default 20000) [allowed growth in KiB] (default 2048; -1: not
+# checked, for builds whose allocator holds freed memory back, as AddressSanitizer does).
 import math, os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
 from hardening_util import *
 
 frames = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
+allowed_growth = int(sys.argv[3]) if len(sys.argv) > 3 else 2048
 W, H = 320, 240
 
 def rss_kib():
@@ -59,5 +61,5 @@ for f in range(frames):
 if len(samples) >= 4:
     growth = samples[-1] - samples[1]
     print "growth after frame 2000: %d KiB" % growth
-    assert growth < 2048, "resident memory keeps growing: %r" % samples
+    assert allowed_growth < 0 or growth < allowed_growth, "resident memory keeps growing: %r" % samples
 print "ok"

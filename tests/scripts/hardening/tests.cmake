@@ -10,7 +10,14 @@ plexo_script_test(NAME hardening.cache_unwritable SCRIPT cache_unwritable.py FIX
                   STDOUT ok CHECK cache_unwritable_check.py)
 plexo_script_test(NAME hardening.raise_in_loop SCRIPT raise_in_loop.py STATUS 1
                   CHECK raise_in_loop_check.py)
-plexo_script_test(NAME hardening.soak SCRIPT soak.py FIXTURES ${hardening_fixtures} STDOUT ok TIMEOUT 600)
+# Under AddressSanitizer freed memory waits in quarantine, so resident memory is not checked.
+if(PLEXO_SANITIZE)
+  set(soak_args 20000 -1)
+else()
+  set(soak_args 20000 2048)
+endif()
+plexo_script_test(NAME hardening.soak SCRIPT soak.py FIXTURES ${hardening_fixtures} ARGS ${soak_args}
+                  STDOUT ok TIMEOUT 600)
 # A shorter run under memcheck: no invalid access, no definite leak (not in the sanitizer build).
 find_program(VALGRIND valgrind)
 if(VALGRIND AND NOT PLEXO_SANITIZE)
