@@ -29,7 +29,7 @@ extern tfont font_table[font_count];
 
 // Reads a font file into a slot; every problem is silent and leaves the slot consistent.
 void load_font(int32_t slot, const std::string& path);
-void font_table_release();  // frees every atlas (engine_stop)
+void font_table_release();  // frees every atlas (the host calls it at tear-down)
 
 // The designation a slot's atlas is registered under (PLEXO_DESIG_FONT0 + slot; none outside 0..9).
 uint32_t font_designation(int32_t slot);
