@@ -4,12 +4,18 @@
 The script is copied into a fresh temporary folder T (with the fixture folders' contents)
 and the program is started from T/run, so relative names resolve in T."""
 import argparse
+import ctypes
 import os
 import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
+
+
+def die_with_parent():
+    """In the child: end with the runner, even when a test timeout kills the runner."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, 9)  # PR_SET_PDEATHSIG, SIGKILL
 
 
 def main():
@@ -35,7 +41,8 @@ def main():
         run = os.path.join(top, "run")
         os.makedirs(run, exist_ok=True)
         cmd = a.wrap + [os.path.abspath(a.plexo), name] + a.args
-        p = subprocess.run(cmd, cwd=run, capture_output=True, timeout=a.timeout)
+        p = subprocess.run(cmd, cwd=run, capture_output=True, timeout=a.timeout,
+                           preexec_fn=die_with_parent)
         out = p.stdout.decode("latin-1")
         err = p.stderr.decode("latin-1")
         problems = []

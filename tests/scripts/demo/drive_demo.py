@@ -12,6 +12,7 @@ it with status 0. Last, the texture cache must hold the copies the cache rules c
   drive_demo.py --plexo build/plexo --demo build/demo [--screenshot docs/screenshot.png]
 """
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -97,7 +98,9 @@ def copy_demo(src, dst):
 def play(x, plexo, top, screenshot):
     out_path, err_path = os.path.join(top, "stdout.txt"), os.path.join(top, "stderr.txt")
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        proc = subprocess.Popen([plexo], cwd=os.path.join(top, "run"), env=x.env, stdout=out, stderr=err)
+        # The program ends with this driver, even when a test timeout kills the driver.
+        proc = subprocess.Popen([plexo], cwd=os.path.join(top, "run"), env=x.env, stdout=out, stderr=err,
+                                preexec_fn=lambda: ctypes.CDLL(None).prctl(1, 9))
     try:
         wid = x.find_window(TITLE, proc)
         x.focus(wid)
