@@ -12,7 +12,7 @@ inf = float("inf")
 nan = float("nan")
 
 shutil.copy(sys.argv[2], "shader.dll")  # argv: program, script, library
-write("tex.png", png_rgb(64, 64, lambda u, v: (u * 4) << 16 | (v * 4) << 8 | 0x80))
+write("tex.png", png(64, 64, lambda u, v: (u * 4) << 16 | (v * 4) << 8 | 0x80))
 plexo.init_plexo(1, W, H, ["NoSuchRoutine"], TITLE)
 sh2d = plexo.getshader("shader2d")
 missing = plexo.getshader("NOSUCHROUTINE")

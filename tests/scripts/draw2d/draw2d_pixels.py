@@ -25,8 +25,8 @@ def skin(x, y):
     return ((x * 3) & 0xFF) << 16 | (y * 9) << 8 | 0x55
 
 
-write("tex.png", png_rgb(128, 128, tex))
-write("window.bmp", bmp_rgb(72, 24, skin))
+write("tex.png", png(128, 128, tex))
+write("window.bmp", bmp(72, 24, skin))
 plexo.init_plexo(1, W, H, [], TITLE)
 sh2d = plexo.getshader("shader2d")
 plexo.tx_load(3, "tex.png", 0)

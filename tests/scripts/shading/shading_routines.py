@@ -27,7 +27,7 @@ def texel(u, v):
     if u < 8:
         return 0x00FF00FF
     return 0x00808080 if v < 8 else 0x00FFFFFF
-write("tex.png", png_rgb(16, 16, texel))
+write("tex.png", png(16, 16, texel))
 plexo.tx_load(3, "tex.png", 0)
 plexo.draw_sprite(3, 44, 30, 60, 46, 0, 0, 16, 16, sh2d)
 plexo.draw_sprite(3, 8, 30, 24, 46, 0, 0, 16, 16, mul)

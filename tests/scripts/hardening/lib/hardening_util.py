@@ -5,6 +5,7 @@ import subprocess
 import zlib
 
 import plexo
+from plexo_testlib import expect, png_chunk, write
 
 W, H = 160, 120
 
@@ -20,20 +21,6 @@ def screen():
     header_size, = struct.unpack(">I", out[0:4])
     ncolors, = struct.unpack(">I", out[76:80])
     return out[header_size + 12 * ncolors:]
-
-
-def expect(exc, text, fn, *args):
-    """fn(*args) must raise exc whose message contains text."""
-    try:
-        fn(*args)
-    except exc, e:
-        assert text in str(e), "%s%r: %r lacks %r" % (fn.__name__, args, str(e), text)
-        return str(e)
-    raise AssertionError("%s%r did not raise %s" % (fn.__name__, args, exc.__name__))
-
-
-def png_chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
 
 
 def png_declaring(width, height, data_rows=1):
@@ -59,7 +46,3 @@ def jpeg_declaring(jpeg, width, height):
     return jpeg[:i + 5] + struct.pack(">HH", height, width) + jpeg[i + 9:]
 
 
-def write(name, data):
-    f = open(name, "wb")
-    f.write(data)
-    f.close()
