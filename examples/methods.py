@@ -1,10 +1,11 @@
 # methods.py: prints the methods of the module `plexo` with their documentation.
 # It opens no window. Run it from a folder next to this one, for example:
 #   cd scripts && ../build/plexo examples/methods.py
+from __future__ import print_function
 import sys
 import plexo
 
 names = sorted(n for n in dir(plexo) if not n.startswith("__"))
-print "plexo: %d methods (Python %s)" % (len(names), sys.version.split()[0])
+print("plexo: %d methods (Python %s)" % (len(names), sys.version.split()[0]))
 for name in names:
-    print "  %-16s %s" % (name, getattr(plexo, name).__doc__)
+    print("  %-16s %s" % (name, getattr(plexo, name).__doc__))

@@ -1,6 +1,7 @@
 # The scene methods as the window shows them: scn_clear, scn_reset with and without a
 # background, backgrounds larger and smaller than the frame, scn_setclip clamped to the
 # frame, and copy_buffer's results and refusals.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -91,4 +92,4 @@ assert frame() == before
 for b in (8, -1):
     expect(ValueError, "copy_buffer: b must be in 0..7, got %d" % b, plexo.copy_buffer, b)
 assert plexo.scn_resetframe() == 1
-print "ok"
+print("ok")

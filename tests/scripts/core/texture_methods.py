@@ -1,6 +1,7 @@
 # Texture loading as scripts use it: what a loaded texture shows, the cache folder the loads
 # leave (checked again afterwards by texture_methods_check.py), masked copies, tx_setsolid,
 # PNG names, a folder named png, and a refused file that changes nothing.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -81,4 +82,4 @@ before, files = show(5), cache()
 msg = expect(IOError, "png/leaf.bmp", plexo.tx_load, 5, "png/leaf.bmp", 0)
 assert "PNG" in msg, msg
 assert show(5) == before and cache() == files
-print "ok"
+print("ok")

@@ -1,6 +1,7 @@
 # Synthetic input reaches the script as Windows messages: mouse positions in frame pixels
 # (also after a zoom), key presses with virtual keys and key data, characters, clicks and
 # the wheel.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())  # the helpers lie beside the script
 import plexo
@@ -84,4 +85,4 @@ assert abs(moves[-1][1] - 319) <= 1 and abs(moves[-1][2] - 239) <= 1, moves
 xwin.xdotool("mousemove", x0 + cw // 2, y0 + ch // 2)
 events = xwin.pump_until(has(512))
 assert [512, 160, 120] in events, events
-print "ok"
+print("ok")

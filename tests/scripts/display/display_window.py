@@ -1,6 +1,7 @@
 # The window seen from outside: its client area is the frame and is centred on the screen,
 # the frame is what the screen shows (also stretched by the zoom shortcuts), the first
 # messages are those of the window's creation, and the zoom shortcuts are no input.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())  # the helpers lie beside the script
 import plexo
@@ -78,4 +79,4 @@ plexo.toclipboard("abc")
 assert plexo.getclipboard() == "abc"
 plexo.toclipboard(42)
 assert plexo.getclipboard() == "42"
-print "ok"
+print("ok")

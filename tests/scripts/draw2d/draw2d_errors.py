@@ -1,6 +1,7 @@
 # What scripts see when 2D drawing fails: clear errors naming the method and the argument,
 # nothing drawn for a refused call, the faces before a failing one kept, and "shader2d" in
 # place of a library routine that is missing (the argument after the script is a library without routines).
+from __future__ import print_function
 import os, shutil, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -65,4 +66,4 @@ for y in range(H):
 back = 0x102030
 assert shot[20][20] != back and shot[65][35] != back, "nothing drawn"
 assert shot[85][15] == back, "more than the triangle was drawn"
-print "ok"
+print("ok")

@@ -1,5 +1,6 @@
 # Sprites, polygons, meshes and framed windows as the window shows them: a screenshot of
 # one frame, checked pixel by pixel against what the drawing methods are meant to produce.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -107,4 +108,4 @@ for y in range(H):
     for x in range(W):
         if not [r for r in regions if r[0] <= x < r[2] and r[1] <= y < r[3]]:
             check(x, y, 0, "outside every drawing")
-print "ok"
+print("ok")

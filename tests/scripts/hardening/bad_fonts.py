@@ -1,6 +1,7 @@
 # Font files that are truncated, that declare 255 glyphs and no atlas rows, or whose glyph
 # rectangles lie outside their atlas load silently; drawing and measuring with them stays
 # inside the frame and the atlas, and a failed load does not leave a half-read atlas in use.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -40,6 +41,6 @@ for name in ["no-rows.fnt", "outside.fnt"]:
     for y in (-20, 0, 60, H - 3):
         plexo.fnt_textout(2, -30, y, 0x00FFFFFF, 0, text)
         plexo.fnt_parout(2, 50, 0, y, 0x00FF0000, 0, text)
-    print name, plexo.fnt_textsize(2, text), plexo.fnt_parsize(2, 40, text)
+    print(name, plexo.fnt_textsize(2, text), plexo.fnt_parsize(2, 40, text))
     screen()
-print "ok"
+print("ok")

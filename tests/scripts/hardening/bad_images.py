@@ -1,5 +1,6 @@
 # Corrupt, truncated and oversized PNG, JPEG and BMP files raise IOError naming the file,
 # change no texel of the texture (what the screen shows stays the same) and write no cache copy.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -36,7 +37,7 @@ cache_before = sorted(os.listdir("cache")) if os.path.isdir("cache") else []
 
 for name, data in cases:
     msg = expect(IOError, name, plexo.tx_load, 5, name, 0)
-    print "%-12s -> IOError: %s" % (name, msg)
+    print("%-12s -> IOError: %s" % (name, msg))
     expect(IOError, name, plexo.tx_load, 5, name, 1)   # masked: would write a BMP copy
 
 assert show() == before, "a refused image changed the texture"
@@ -50,4 +51,4 @@ for name, data in cases:
 # The check is sensitive: a different good image does change the screen.
 plexo.tx_load(5, "rgb.png", 0)
 assert show() != before
-print "ok"
+print("ok")

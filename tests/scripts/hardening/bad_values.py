@@ -1,6 +1,7 @@
 # Ids, slots and indices outside their ranges, lists that are not lists or are too short,
 # and coordinates that are NaN, infinite or beyond the fixed-point range: each call raises a
 # clear error naming the method and the argument, and draws or changes nothing.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -81,4 +82,4 @@ assert screen() == before_pixels, "a refused call changed what the frame shows"
 expect(IndexError, "", plexo.draw_mesh, 3, [100, 20, 150, 20, 150, 60], [0, 0, 8, 0, 8, 6],
        [0, 1, 2, -1, 0, 1, 7, -1], sh2d)
 assert screen() != before_pixels, "the face before the failing one was not drawn"
-print "ok"
+print("ok")

@@ -1,5 +1,6 @@
 # A cache folder that cannot be made (a file named "cache" stands in its way): the texture
 # still loads, and the failure is reported in one line on standard error.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -17,4 +18,4 @@ plexo.scn_clear(0)
 b = screen()
 assert a != b, "the texture did not load"
 assert open("cache").read() == "not a folder"
-print "ok"
+print("ok")

@@ -4,6 +4,7 @@
 # and must stop growing after the first frames.
 # Arguments: [frames] (default 20000) [allowed growth in KiB] (default 2048; -1: not
 # checked, for builds whose allocator holds freed memory back, as AddressSanitizer does).
+from __future__ import print_function
 import math, os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -56,10 +57,10 @@ for f in range(frames):
         plexo.flipbuffer(0)
     if f % 1000 == 999:
         samples.append(rss_kib())
-        print "frame %6d  rss %7d KiB" % (f + 1, samples[-1])
+        print("frame %6d  rss %7d KiB" % (f + 1, samples[-1]))
 
 if len(samples) >= 4:
     growth = samples[-1] - samples[1]
-    print "growth after frame 2000: %d KiB" % growth
+    print("growth after frame 2000: %d KiB" % growth)
     assert allowed_growth < 0 or growth < allowed_growth, "resident memory keeps growing: %r" % samples
-print "ok"
+print("ok")

@@ -1,4 +1,5 @@
 # The clipboard: text out and back, str() forms, cut at a zero byte, Latin-1 bytes.
+from __future__ import print_function
 import plexo
 
 cases = [
@@ -13,4 +14,4 @@ for value, expected in cases:
     assert plexo.toclipboard(value) == 1
     got = plexo.getclipboard()
     assert type(got) is str and got == expected, (value, got, expected)
-print "clipboard checked"
+print("clipboard checked")

@@ -1,3 +1,4 @@
 # SystemExit's status becomes the program's, through the interpreter's own handling.
-print "before SystemExit"
+from __future__ import print_function
+print("before SystemExit")
 raise SystemExit(3)

@@ -1,4 +1,5 @@
 # Sound, database and main form: fixed results, no effect.
+from __future__ import print_function
 import os
 import plexo
 
@@ -18,4 +19,4 @@ else:
     raise AssertionError("db_exec(5) did not raise")
 assert plexo.showmainform() == 1
 assert plexo.exit_plexo() == 1
-print "fixed results checked"
+print("fixed results checked")

@@ -1,4 +1,5 @@
 # gettime: local date and time as seconds since 30 December 1899, to the millisecond.
+from __future__ import print_function
 import datetime
 import time
 import plexo
@@ -16,4 +17,4 @@ for i in range(20):
     assert expected(t0) - 0.0015 <= g <= expected(t1) + 0.0015, (expected(t0), g, expected(t1))
     assert abs(g * 1000 - round(g * 1000)) < 0.01, "not whole milliseconds: %r" % g
     time.sleep(0.003)
-print "gettime checked"
+print("gettime checked")

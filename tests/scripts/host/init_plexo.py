@@ -1,13 +1,14 @@
 # init_plexo: the result pair, a second call that changes nothing, and the list arguments
 # of the drawing methods once the scene exists.
+from __future__ import print_function
 import plexo
 
 def raises(exc, f, *args):
     try:
         f(*args)
-    except exc, e:
+    except exc as e:
         return str(e)
-    except Exception, e:
+    except Exception as e:
         raise AssertionError("%s%r raised %s(%s), expected %s" % (f.__name__, args, type(e).__name__, e, exc.__name__))
     raise AssertionError("%s%r did not raise %s" % (f.__name__, args, exc.__name__))
 
@@ -39,4 +40,4 @@ assert plexo.draw_mesh(0, [10, 10, 50, 10, 10, 50], [0, 0, 5, 0, 0, 5], [0, 1, 2
 assert plexo.scn_clear(0x123456) == 1
 assert plexo.flipbuffer(0) == 1
 assert plexo.exit_plexo() == 1
-print "init_plexo checked"
+print("init_plexo checked")

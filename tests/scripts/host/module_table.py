@@ -1,4 +1,5 @@
 # The module has no documentation; its 37 methods carry their designed texts.
+from __future__ import print_function
 import plexo
 
 assert plexo.__doc__ is None, plexo.__doc__
@@ -28,4 +29,4 @@ for name, doc in docs:
     f = getattr(plexo, name)
     assert type(f).__name__ == "builtin_function_or_method", name
     assert f.__doc__ == doc, "%s.__doc__ is %r, expected %r" % (name, f.__doc__, doc)
-print "37 methods checked"
+print("37 methods checked")

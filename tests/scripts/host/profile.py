@@ -1,4 +1,5 @@
 # The 31 profiling counters: zero at start and after every profiling call; no index beyond.
+from __future__ import print_function
 import plexo
 
 def all_zero():
@@ -13,8 +14,8 @@ assert all_zero()
 for i in (31, -1, 2 ** 31 - 1):
     try:
         plexo.getprofile(i)
-    except ValueError, e:
+    except ValueError as e:
         assert str(e) == "getprofile: i must be in 0..30, got %d" % i, str(e)
     else:
         raise AssertionError("getprofile(%d) did not raise" % i)
-print "profile checked"
+print("profile checked")

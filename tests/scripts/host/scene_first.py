@@ -1,13 +1,14 @@
 # Before init_plexo: the methods that need the scene refuse with RuntimeError, before any
 # range check; measuring, loading and the other methods work without it.
+from __future__ import print_function
 import plexo
 
 def raises(exc, f, *args):
     try:
         f(*args)
-    except exc, e:
+    except exc as e:
         return str(e)
-    except Exception, e:
+    except Exception as e:
         raise AssertionError("%s%r raised %s(%s), expected %s" % (f.__name__, args, type(e).__name__, e, exc.__name__))
     raise AssertionError("%s%r did not raise %s" % (f.__name__, args, exc.__name__))
 
@@ -54,4 +55,4 @@ for f, args, prefix in [
 ]:
     message = raises(ValueError, f, *args)
     assert message.startswith(prefix) and " must be in " in message, message
-print "scene checks done"
+print("scene checks done")

@@ -100,7 +100,7 @@ def expect(exc, text, fn, *args):
     """fn(*args) must raise exc whose message contains text; returns the message."""
     try:
         fn(*args)
-    except exc, e:
+    except exc as e:
         assert text in str(e), "%s%r: %r lacks %r" % (fn.__name__, args, str(e), text)
         return str(e)
     raise AssertionError("%s%r did not raise %s" % (fn.__name__, args, exc.__name__))

@@ -1,5 +1,6 @@
 # getshader and setvary before and after init_plexo, and the routines of the test library
 # (copied here as "shader.dll"; its path is the argument after the script).
+from __future__ import print_function
 import os, shutil, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -43,4 +44,4 @@ for y in range(H):
         if 10 <= x < 30 and 8 <= y < 20:
             c ^= 0x00FFFFFF
         assert shot[y][x] == c, (x, y, hex(shot[y][x]), hex(c))
-print "ok"
+print("ok")

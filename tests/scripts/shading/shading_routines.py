@@ -1,6 +1,7 @@
 # Built-in routines from a script: "shaderflat" over a depth buffer designated with setvary
 # (spare buffer 0 is designation 2), drawn twice at the same depth (the second draw changes
 # nothing), "shader2d" and "shader2dmul" on a texture over white, checked on screenshots.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
@@ -43,4 +44,4 @@ for y in range(H):
         if 8 <= x < 24 and 30 <= y < 46 and x - 8 >= 8:
             c = 0x007F7F7F if y - 30 < 8 else 0x00FEFEFE  # (t * 255) >> 8 per byte
         assert shot[y][x] == c, (x, y, hex(shot[y][x]), hex(c))
-print "ok"
+print("ok")

@@ -1,11 +1,12 @@
 # errors.py: what the text methods refuse, and in which order they check.
+from __future__ import print_function
 import plexo
 
 
 def error_of(f, *args):
     try:
         f(*args)
-    except Exception, e:
+    except Exception as e:
         return type(e).__name__, str(e)
     return None
 
@@ -48,4 +49,4 @@ assert error_of(plexo.fnt_parsize, 0, "wide", "a")[0] == "TypeError"
 # Text far off the frame is drawn nowhere, and nothing fails.
 assert plexo.fnt_textout(0, 32000, 0, 0xFFFFFF, 0, "x" * 5000) == 1
 assert plexo.fnt_textout(0, -32768, -1000, 0xFFFFFF, 0, "x" * 5000) == 1
-print "text errors ok"
+print("text errors ok")

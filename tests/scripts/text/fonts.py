@@ -1,4 +1,5 @@
 # fonts.py: fnt_init with a font made by plexo-mkfont, measured as the tool said it would be.
+from __future__ import print_function
 import re
 import plexo
 
@@ -42,4 +43,4 @@ assert plexo.fnt_textout(0, 10, 10, 0xFFFFFF, 0, "Hello, world") == 1
 assert plexo.fnt_textout3d(0, 10, 40, 1000.0, 0xFFFF00, 3, "Hello, world") == 1
 assert plexo.fnt_parout(0, 120, 10, 70, 0x80FF80, 0, "The quick brown fox jumps over the lazy dog") == 1
 assert plexo.flipbuffer(0) == 1
-print "text fonts ok"
+print("text fonts ok")

@@ -1,4 +1,5 @@
 # layout.py: fnt_parsize in a real font, with the line pitch of line height + 1.
+from __future__ import print_function
 import plexo
 
 plexo.fnt_init(1, "fonts\\sans16.fnt")
@@ -30,4 +31,4 @@ assert plexo.fnt_parout(1, 30, 0, 0, 0xFFFFFF, 0, word) == 1
 assert plexo.fnt_parout(1, 0, 0, 0, 0xFFFFFF, 0, "abc") == 1
 assert plexo.fnt_parout(1, -7, 0, 0, 0xFFFFFF, 0, "a b\nc") == 1
 assert plexo.fnt_parout(1, 100, 0, 0, 0xFFFFFF, 0, "") == 1
-print "text layout ok"
+print("text layout ok")
