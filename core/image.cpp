@@ -75,4 +75,8 @@ bool image_save_bmp(const std::string& path, const image& img, std::string& reas
     return save_whole(path, reason, [&](const std::string& p) { return codec::bmp_encode(p, img, reason); });
 }
 
+bool image_save_png(const std::string& path, const image& img, std::string& reason, png_kind kind) {
+    return save_whole(path, reason, [&](const std::string& p) { return codec::png_encode(p, img, kind, reason); });
+}
+
 }  // namespace plexo

@@ -29,10 +29,16 @@ const char* image_format_name(image_format format);
 // Decodes the file at path (opened as given). On failure `out` is left empty.
 bool image_decode(image_format format, const std::string& path, image& out, std::string& reason);
 
+// What a PNG file keeps of each texel: its colour (8-bit RGB), its colour and top byte as
+// alpha (RGBA), or its low byte alone (grey: a grey colour 0x00GGGGGG keeps its value).
+enum class png_kind { rgb, rgba, grey };
+
 // Writes the image's colours (the top byte is not stored) as a baseline JPEG of the given
-// quality or as a 24-bit BMP. The file appears complete or not at all.
+// quality or as a 24-bit BMP, or as a non-interlaced 8-bit PNG of the given kind. The file
+// appears complete or not at all.
 bool image_save_jpeg(const std::string& path, const image& img, int quality, std::string& reason);
 bool image_save_bmp(const std::string& path, const image& img, std::string& reason);
+bool image_save_png(const std::string& path, const image& img, std::string& reason, png_kind kind = png_kind::rgb);
 
 // A size the decoders accept: both sides 1..image_max_side. image_size_ok also gives the
 // reason for a refusal.

@@ -11,6 +11,7 @@
 namespace plexo::codec {
 
 bool png_decode(const std::string& path, image& out, std::string& reason);
+bool png_encode(const std::string& path, const image& img, png_kind kind, std::string& reason);
 bool jpeg_decode(const std::string& path, image& out, std::string& reason);
 bool jpeg_encode(const std::string& path, const image& img, int quality, std::string& reason);
 bool bmp_decode(const std::string& path, image& out, std::string& reason);

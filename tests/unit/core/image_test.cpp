@@ -294,6 +294,52 @@ TEST_F(image_test, cache_copies_are_lossless_bmp_and_baseline_jpeg_at_quality_80
     EXPECT_FALSE(reason.empty());
 }
 
+// The PNG writer, by kind: what the decoder reads back, and the file's own colour type.
+TEST_F(image_test, png_copies_keep_their_kind_losslessly) {
+    image img;
+    img.width = 19;
+    img.height = 11;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) img.texels.push_back(uint32_t(x * 13) << 24 | uint32_t(x * 7) << 16 | uint32_t(y * 23) << 8 | uint32_t(x ^ y * 5));
+    const struct {
+        plexo::png_kind kind;
+        int colour_type;
+        uint32_t (*expect)(uint32_t);
+    } cases[] = {
+        {plexo::png_kind::rgb, PNG_COLOR_TYPE_RGB, [](uint32_t t) { return t & 0x00FFFFFFu; }},
+        {plexo::png_kind::rgba, PNG_COLOR_TYPE_RGB_ALPHA, [](uint32_t t) { return t; }},
+        {plexo::png_kind::grey, PNG_COLOR_TYPE_GRAY, [](uint32_t t) { return (t & 0xFFu) * 0x010101u; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        std::string reason;
+        ASSERT_TRUE(plexo::image_save_png("copy.png", img, reason, c.kind)) << reason;
+        EXPECT_FALSE(plexo_test::file_exists("copy.png.part"));
+        expect_texels(decode_ok(image_format::png, "copy.png"), 19, 11, [&](int x, int y) { return c.expect(img.texels[y * 19 + x]); }, "png copy");
+        FILE* f = std::fopen("copy.png", "rb");
+        ASSERT_NE(f, nullptr);
+        png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(p);
+        png_init_io(p, f);
+        png_read_info(p, info);
+        EXPECT_EQ(png_get_color_type(p, info), c.colour_type);
+        EXPECT_EQ(png_get_bit_depth(p, info), 8);
+        EXPECT_EQ(png_get_interlace_type(p, info), PNG_INTERLACE_NONE);
+        png_destroy_read_struct(&p, &info, nullptr);
+        std::fclose(f);
+    }
+    // Refusals leave no file: a missing folder, texels that do not fill the size, no size.
+    std::string reason;
+    EXPECT_FALSE(plexo::image_save_png("no/such/folder/x.png", img, reason));
+    EXPECT_FALSE(reason.empty());
+    image short_img = img;
+    short_img.texels.pop_back();
+    EXPECT_FALSE(plexo::image_save_png("short.png", short_img, reason));
+    EXPECT_NE(reason.find("not width x height"), std::string::npos) << reason;
+    EXPECT_FALSE(plexo::image_save_png("empty.png", image{}, reason));
+    EXPECT_FALSE(plexo_test::file_exists("short.png") || plexo_test::file_exists("empty.png"));
+}
+
 TEST_F(image_test, the_decoder_is_chosen_by_substrings_of_the_path) {
     EXPECT_EQ(plexo::image_format_for("a/b.jpg"), image_format::jpeg);
     EXPECT_EQ(plexo::image_format_for("jpgs/x.png"), image_format::jpeg);  // "jpg" wins
