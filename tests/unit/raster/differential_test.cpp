@@ -4,13 +4,27 @@
 // designations (including buffers that share memory) and vary settings. Every case is
 // run twice from the same state; the whole frame (colour, depth, accumulation, and the
 // texture where a routine may write it) and the vary block must come out identical.
-// A failure names the seed and the case, so one case can be replayed.
+//
+// Each suite also folds the reference outcome of every case into one digest and holds it
+// to the pinned value in its row of `suites`: the two forms cannot drift away together.
+// A digest that changes while every case still agrees means the reference forms (or the
+// rasteriser) changed what they draw; run the same case in two builds to find the first
+// one that differs.
+//
+// A failure names the suite, seed and case. To replay one case verbosely:
+//   raster_tests --gtest_filter=differential.<Suite> --case=N
+// runs the suite up to case N (the cases share the frame and the random sequence) and then
+// prints case N: routine, frame, buffers, its spans or polygons, the outcome's checksum and
+// the first word in which the two forms differ.
 #include <array>
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <random>
+#include <sstream>
 #include "raster_fixture.h"
+#include "tests/unit/common/test_options.h"
 
 namespace raster_test {
 namespace {
@@ -201,25 +215,109 @@ protected:
             default: return std::uniform_real_distribution<float>(-1, 1)(rng);
         }
     }
-    // Runs `work` with the reference and with the fast routines from the same state;
-    // returns the checksum of the outcome, or fails naming the case.
-    template <class Work>
-    uint64_t compare(int shader, const char* what, uint32_t seed, int i, Work work) {
+    // One case: the routine it draws with, the drawing (run once per form), and what it
+    // is, for a replay.
+    struct drawn_case {
+        int shader = 0;
+        std::function<void(plexo_shader_proc)> draw;
+        std::function<std::string()> describe;
+    };
+
+    // The first word in which two outcomes differ, for a replay's report.
+    static std::string first_difference(const state& a, const state& b) {
+        const std::pair<const char*, const std::vector<uint32_t> state::*> parts[] = {
+            {"colour", &state::colour}, {"depth", &state::depth}, {"accumulation", &state::accum},
+            {"texture", &state::texture}, {"vary", &state::vary}};
+        std::ostringstream out;
+        for (const auto& [name, member] : parts) {
+            const auto& x = a.*member;
+            const auto& y = b.*member;
+            for (size_t k = 0; k < std::min(x.size(), y.size()); ++k)
+                if (x[k] != y[k]) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "  %s word %zu: reference %08x, fast %08x\n", name, k, x[k], y[k]);
+                    out << line;
+                    break;
+                }
+        }
+        return out.str();
+    }
+
+    // Runs the case with the reference and with the fast routines from the same state;
+    // returns the checksum of the reference outcome, or fails naming the case.
+    uint64_t compare(const drawn_case& k, const char* what, uint32_t seed, int i, bool verbose) {
         const state before = save();
-        work(reference_routines().proc[shader]);
+        k.draw(reference_routines().proc[k.shader]);
         const state ref = save();
         restore(before);
-        work(fast_routines().proc[shader]);
+        k.draw(fast_routines().proc[k.shader]);
         const state fast = save();
         const bool same = ref.colour == fast.colour && ref.depth == fast.depth && ref.accum == fast.accum &&
                           ref.texture == fast.texture && ref.vary == fast.vary;
         EXPECT_TRUE(same) << what << ": seed " << seed << " case " << i << " shader "
-                          << builtin_shader_names[shader] << " frame " << w << " x " << h;
+                          << builtin_shader_names[k.shader] << " frame " << w << " x " << h
+                          << " (replay: --case=" << i << ")";
         uint64_t hsh = 0xCBF29CE484222325ull;
         hsh = fnv(hsh, ref.colour.data(), ref.colour.size() * 4);
         hsh = fnv(hsh, ref.depth.data(), ref.depth.size() * 4);
         hsh = fnv(hsh, ref.accum.data(), ref.accum.size() * 4);
-        return fnv(hsh, ref.vary.data(), ref.vary.size() * 4);
+        hsh = fnv(hsh, ref.vary.data(), ref.vary.size() * 4);
+        if (verbose)
+            std::printf("%s case %d: shader %s, frame %d x %d, %s\n%s  reference outcome %016" PRIx64 "\n%s",
+                        what, i, builtin_shader_names[k.shader], w, h, buffers().c_str(),
+                        k.describe().c_str(), hsh, same ? "  both forms agree\n" : first_difference(ref, fast).c_str());
+        return hsh;
+    }
+
+    // What the context designates, for a replay.
+    std::string buffers() const {
+        const plexo_context& x = c->ctx;
+        auto name = [&](const plexo_buffer& b) -> std::string {
+            if (!b.data) return "none";
+            const char* what = b.data == reinterpret_cast<const uint8_t*>(c->colour)    ? "colour"
+                               : b.data == reinterpret_cast<const uint8_t*>(c->depth)   ? "depth"
+                               : b.data == reinterpret_cast<const uint8_t*>(c->accum)   ? "accumulation"
+                               : b.data == reinterpret_cast<const uint8_t*>(c->texture) ? "texture"
+                               : b.data == c->atlas                                      ? "atlas"
+                                                                                        : "?";
+            return std::string(what) + " " + std::to_string(b.width) + "x" + std::to_string(b.height) +
+                   (b.guard_before == 0 && b.guard_after == 0 ? " (no guard)" : "");
+        };
+        char slots[160];
+        std::snprintf(slots, sizeof slots, "dither %08x colour %08x opacity %u stride %d",
+                      vary[PLEXO_VARY_DITHER], vary[PLEXO_VARY_COLOR], vary[PLEXO_VARY_OPACITY],
+                      int32_t(vary[PLEXO_VARY_STRIDE]));
+        return "target " + name(x.buffer[PLEXO_VARY_TARGET]) + ", depth " + name(x.buffer[PLEXO_VARY_ZBUFFER]) +
+               ", texture " + name(x.buffer[PLEXO_VARY_TEXTURE]) + ", accumulation " +
+               name(x.buffer[PLEXO_VARY_ACCUM]) + "\n  " + slots;
+    }
+
+    static std::string describe_spans(const std::vector<plexo_span>& sp) {
+        std::ostringstream out;
+        out.precision(9);  // every float exactly
+        for (const auto& s : sp) {
+            out << "  span first " << s.first << " count " << s.count << "\n    start";
+            for (float v : s.start) out << ' ' << v;
+            out << "\n    step ";
+            for (float v : s.step) out << ' ' << v;
+            out << '\n';
+        }
+        return out.str();
+    }
+    static std::string describe_polygons(const raster_frame& f, const std::vector<std::vector<tvertex>>& polys) {
+        std::ostringstream out;
+        out << "  clip x " << f.clip_left_fx << ".." << f.clip_right_fx << " y " << f.clip_top_fx << ".."
+            << f.clip_bottom_fx << '\n';
+        for (const auto& p : polys) {
+            out << "  polygon";
+            for (const auto& v : p) {
+                out << " (" << v.x << ", " << v.y << ":";
+                for (int32_t a : v.attr) out << ' ' << a;
+                out << ')';
+            }
+            out << '\n';
+        }
+        return out.str();
     }
 
     // Every other case hands the spans of a fast routine to its batch form, as the
@@ -244,17 +342,9 @@ protected:
         }
         return sp;
     }
-};
-
-TEST_F(differential, PolygonsThroughTheRasteriser) {
-    const uint32_t seed = 5150;
-    rng.seed(seed);
-    fill_sources();
-    uint64_t digest = 0;
-    int failures = 0;
-    for (int i = 0; i < 2500 && failures < 5; ++i) {
-        if (i % 3 == 0) new_frame();
-        const int shader = in(0, builtin_shader_count - 1);
+public:  // the case makers, named by the rows of `suites`
+    // The clip rectangle of a polygon case: the whole frame, or random bounds.
+    raster_frame clipped_frame() {
         raster_frame f{0, w << 16, 0, h << 4, w, h};
         if (one_in(4)) {
             f.clip_left_fx = in(0, w) << 16;
@@ -262,51 +352,49 @@ TEST_F(differential, PolygonsThroughTheRasteriser) {
             f.clip_top_fx = in(0, h) << 4;
             f.clip_bottom_fx = in(0, h) << 4;
         }
+        return f;
+    }
+    drawn_case polygon_case(raster_frame f, std::vector<std::vector<tvertex>> polys, int shader) {
+        auto drawn = std::make_shared<std::vector<std::vector<tvertex>>>(std::move(polys));
+        return {shader,
+                [this, f, drawn](plexo_shader_proc proc) {
+                    for (auto& p : *drawn) raster_polygon(f, p.data(), int32_t(p.size()), proc, c->ctx);
+                },
+                [f, drawn] { return describe_polygons(f, *drawn); }};
+    }
+    drawn_case span_case(std::vector<plexo_span> sp, int shader, int i) {
+        auto drawn = std::make_shared<std::vector<plexo_span>>(std::move(sp));
+        return {shader, [this, drawn, i](plexo_shader_proc proc) { run_spans(proc, *drawn, i); },
+                [drawn] { return describe_spans(*drawn); }};
+    }
+
+    // Random polygons, any routine.
+    drawn_case random_polygons(int) {
+        const int shader = in(0, builtin_shader_count - 1);
+        const raster_frame f = clipped_frame();
         std::vector<std::vector<tvertex>> polys(size_t(in(1, 3)));
         for (auto& p : polys) p = polygon();
-        const uint64_t sum = compare(shader, "polygons", seed, i, [&](plexo_shader_proc proc) {
-            for (auto& p : polys) raster_polygon(f, p.data(), int32_t(p.size()), proc, c->ctx);
-        });
-        digest = fnv(digest, &sum, 8);
-        failures += HasFailure();
+        return polygon_case(f, std::move(polys), shader);
     }
-    std::printf("polygon cases digest %016" PRIx64 "\n", digest);
-}
 
-TEST_F(differential, SpansStraightToTheRoutines) {
-    const uint32_t seed = 8086;
-    rng.seed(seed);
-    fill_sources();
-    uint64_t digest = 0;
-    int failures = 0;
-    for (int i = 0; i < 6000 && failures < 5; ++i) {
-        if (i % 4 == 0) new_frame();
+    // Random spans, any routine.
+    drawn_case random_spans(int i) {
         const int shader = in(0, builtin_shader_count - 1);
         std::vector<plexo_span> sp(size_t(in(1, 3)));
         for (auto& s : sp) s = random_span();
-        const uint64_t sum = compare(shader, "spans", seed, i, [&](plexo_shader_proc proc) { run_spans(proc, sp, i); });
-        digest = fnv(digest, &sum, 8);
-        failures += HasFailure();
+        return span_case(std::move(sp), shader, i);
     }
-    std::printf("span cases digest %016" PRIx64 "\n", digest);
-}
 
-// Spans as text and sprites make them: a whole-number u stepping by exactly one texel, v
-// constant, anywhere in the texture or atlas (wrapping columns, rows beyond the end,
-// the 16-bit clamp), over coverage with long runs below 50, into buffers that may end
-// right after the span.
-TEST_F(differential, UnitSpans) {
-    const uint32_t seed = 2600;
-    rng.seed(seed);
-    tight = true;
-    fill_sources();
-    for (int i = 0; i < 256 * 200; ++i)  // runs of low coverage, as around glyphs
-        if ((i / in(1, 40)) % 2 == 0) c->atlas[i] = uint8_t(in(0, 60));
-    const int shaders[] = {shader_2d, shader_2dmul, shader_2dmulover, shader_2dwindow, shader_font};
-    uint64_t digest = 0;
-    int failures = 0;
-    for (int i = 0; i < 6000 && failures < 5; ++i) {
-        if (i % 4 == 0) new_frame();
+    // Spans as text and sprites make them: a whole-number u stepping by exactly one texel, v
+    // constant, anywhere in the texture or atlas (wrapping columns, rows beyond the end,
+    // the 16-bit clamp), over coverage with long runs below 50, into buffers that may end
+    // right after the span.
+    void low_coverage_runs() {
+        for (int i = 0; i < 256 * 200; ++i)  // runs of low coverage, as around glyphs
+            if ((i / in(1, 40)) % 2 == 0) c->atlas[i] = uint8_t(in(0, 60));
+    }
+    drawn_case unit_spans(int i) {
+        const int shaders[] = {shader_2d, shader_2dmul, shader_2dmulover, shader_2dwindow, shader_font};
         const int shader = shaders[in(0, 4)];
         std::vector<plexo_span> sp(size_t(in(1, 3)));
         for (auto& s : sp) {
@@ -322,31 +410,13 @@ TEST_F(differential, UnitSpans) {
                 s.first = int32_t(int64_t(w) * h - s.count);
             }
         }
-        const uint64_t sum = compare(shader, "unit spans", seed, i, [&](plexo_shader_proc proc) { run_spans(proc, sp, i); });
-        digest = fnv(digest, &sum, 8);
-        failures += HasFailure();
+        return span_case(std::move(sp), shader, i);
     }
-    std::printf("unit span cases digest %016" PRIx64 "\n", digest);
-}
 
-// Polygons as the engine's callers draw them: glyph quads over the atlas, sprites at their
-// texture's size, rotated textured quads and depth-buffered triangles, clipped or not.
-TEST_F(differential, PolygonsLikeTheCallers) {
-    const uint32_t seed = 6502;
-    rng.seed(seed);
-    tight = true;
-    fill_sources();
-    uint64_t digest = 0;
-    int failures = 0;
-    for (int i = 0; i < 2500 && failures < 5; ++i) {
-        if (i % 3 == 0) new_frame();
-        raster_frame f{0, w << 16, 0, h << 4, w, h};
-        if (one_in(4)) {
-            f.clip_left_fx = in(0, w) << 16;
-            f.clip_right_fx = in(0, w) << 16;
-            f.clip_top_fx = in(0, h) << 4;
-            f.clip_bottom_fx = in(0, h) << 4;
-        }
+    // Polygons as the engine's callers draw them: glyph quads over the atlas, sprites at their
+    // texture's size, rotated textured quads and depth-buffered triangles, clipped or not.
+    drawn_case caller_polygons(int) {
+        const raster_frame f = clipped_frame();
         const int kind = in(0, 3);
         int shader = 0;
         std::vector<std::vector<tvertex>> polys(size_t(in(1, 4)));
@@ -383,14 +453,59 @@ TEST_F(differential, PolygonsLikeTheCallers) {
                 }
             }
         }
-        const uint64_t sum = compare(shader, "caller polygons", seed, i, [&](plexo_shader_proc proc) {
-            for (auto& p : polys) raster_polygon(f, p.data(), int32_t(p.size()), proc, c->ctx);
-        });
-        digest = fnv(digest, &sum, 8);
-        failures += HasFailure();
+        return polygon_case(f, std::move(polys), shader);
     }
-    std::printf("caller polygon cases digest %016" PRIx64 "\n", digest);
-}
+
+    // A seeded run of cases, a new random frame before every `frame_every`-th, and the pinned
+    // digest of the reference outcomes.
+    struct suite {
+        const char* name;
+        uint32_t seed;
+        int cases;
+        int frame_every;
+        bool tight;                          // buffers without guard space, half the time
+        void (differential::*prepare)();     // extra set-up of the sources, or null
+        drawn_case (differential::*make)(int i);
+        uint64_t digest;
+    };
+
+    void run(const suite& s) {
+        rng.seed(s.seed);
+        tight = s.tight;
+        fill_sources();
+        if (s.prepare) (this->*s.prepare)();
+        const int only = plexo_test::options().replay_case;
+        uint64_t digest = 0;
+        int failures = 0;
+        for (int i = 0; i < s.cases && failures < 5; ++i) {
+            if (only >= 0 && i > only) return;
+            if (i % s.frame_every == 0) new_frame();
+            const drawn_case k = (this->*s.make)(i);
+            const uint64_t sum = compare(k, s.name, s.seed, i, i == only);
+            digest = fnv(digest, &sum, 8);
+            failures += HasFailure();
+        }
+        if (only >= s.cases) ADD_FAILURE() << s.name << " has cases 0.." << s.cases - 1 << " only";
+        if (only < 0 && failures == 0) {
+            EXPECT_EQ(digest, s.digest) << std::hex << s.name << ": the reference outcome of the cases changed (digest "
+                                        << digest << ", pinned " << s.digest << ") though both forms agree";
+        }
+    }
+};
+
+// The digests were taken from the forms as they stood when the suites were written; they
+// change only with a deliberate change of what a routine or the rasteriser draws.
+const differential::suite suites[] = {
+    {"polygons", 5150, 2500, 3, false, nullptr, &differential::random_polygons, 0xa700c38d3d9a0ed0ull},
+    {"spans", 8086, 6000, 4, false, nullptr, &differential::random_spans, 0xa2391ed88b303b5cull},
+    {"unit spans", 2600, 6000, 4, true, &differential::low_coverage_runs, &differential::unit_spans, 0x3b59f5fd0a7c50c1ull},
+    {"caller polygons", 6502, 2500, 3, true, nullptr, &differential::caller_polygons, 0x1829fdf86040359cull},
+};
+
+TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
+TEST_F(differential, SpansStraightToTheRoutines) { run(suites[1]); }
+TEST_F(differential, UnitSpans) { run(suites[2]); }
+TEST_F(differential, PolygonsLikeTheCallers) { run(suites[3]); }
 
 }  // namespace
 }  // namespace raster_test
