@@ -18,6 +18,20 @@ def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(1, 9)  # PR_SET_PDEATHSIG, SIGKILL
 
 
+def keep_rejected(top, stem):
+    """Moves the screenshots a failed script left (rejected-*.png) out of its temporary
+    folder into rejected-screenshots/ of the test's build folder."""
+    shots = sorted(f for f in os.listdir(top) if f.startswith("rejected-") and f.endswith(".png"))
+    if not shots:
+        return
+    keep = os.path.join(os.getcwd(), "rejected-screenshots")
+    os.makedirs(keep, exist_ok=True)
+    for f in shots:
+        dest = os.path.join(keep, stem + "-" + f[len("rejected-"):])
+        shutil.move(os.path.join(top, f), dest)
+        print("rejected screenshot kept as " + dest)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--plexo", required=True)
@@ -60,6 +74,7 @@ def main():
                 problems.append("check failed: %s" % e)
         sys.stdout.write("--- stdout\n" + out + "--- stderr\n" + err)
         if problems:
+            keep_rejected(top, os.path.splitext(name)[0])
             print("FAILED: " + "; ".join(problems))
             return 1
         return 0

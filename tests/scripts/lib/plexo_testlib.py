@@ -2,9 +2,14 @@
 # image files the scripts write themselves, screenshots of the window read back as pixels,
 # and the check that a call raises a given error. Scripts find it in their own folder
 # (they add os.getcwd() to sys.path); tests.cmake lists ../lib among the FIXTURES.
+#
+# A script that fails after taking a screenshot leaves that screenshot behind as
+# rejected-<title>.png in its folder; run_script.py keeps it beside the test's build folder
+# and says where.
 import os
 import struct
 import subprocess
+import sys
 import zlib
 
 import plexo
@@ -75,6 +80,28 @@ def _grab(title):
 
 
 _mapped = set()
+_last_shot = []  # [title, rows] of the latest screenshot, saved if the script then fails
+
+
+def save_screenshot(rows, name):
+    """Writes rows of 0x00RRGGBB ints as the PNG file name; returns its absolute path."""
+    path = os.path.abspath(name)
+    write(path, png(len(rows[0]), len(rows), lambda x, y: rows[y][x]))
+    return path
+
+
+def _save_rejected(kind, value, tb):
+    """sys.excepthook: the script failed; keep the screenshot it was looking at."""
+    if _last_shot:
+        title, rows = _last_shot
+        safe = "".join(c if c.isalnum() or c in "-_" else "_" for c in title)
+        path = save_screenshot(rows, "rejected-%s.png" % safe)
+        sys.stderr.write("plexo_testlib: the last screenshot before the failure is saved as %s\n" % path)
+    _previous_hook(kind, value, tb)
+
+
+_previous_hook = sys.excepthook
+sys.excepthook = _save_rejected
 
 
 def screenshot(title):
@@ -90,6 +117,7 @@ def screenshot(title):
     for attempt in range(50):
         plexo.flipbuffer(0)
         shot = _grab(title)
+        _last_shot[:] = [title, shot]
         if shot == last:
             return shot
         last = shot
