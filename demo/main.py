@@ -4,8 +4,8 @@
 # from a colour-keyed BMP, coins, the player and sparkles from a PNG sprite sheet, crystals
 # turned by draw_poly, a banner waved by draw_mesh, framed windows with paragraphs of text,
 # a cube drawn with the depth-tested routines over a depth buffer given with setvary, the
-# mouse (hover and click on the panels), the keyboard, the clipboard, the zoom shortcuts
-# and the adaptive frame rate.
+# mouse (hover and click on the panels), the keyboard, the clipboard, the zoom shortcuts,
+# the adaptive frame rate, and a chime for each caught coin (with PLEXO_SOUND=1).
 #
 # Controls: arrows move, a click sends the blob to the spot, Space (or a click on the cube
 # panel) switches the cube's routine, P (or a click on the text panel) turns the page,
@@ -361,6 +361,7 @@ class Game(object):
                 if abs(cx - self.px) < 22 and abs(cy - self.py) < 22:
                     self.caught += 1
                     self.sparkles.append(Sparkle(cx, cy, now))
+                    plexo.sound_play(0, "coin.wav")  # heard with PLEXO_SOUND=1
                     self.coins[i] = self.place_coin()
                     if self.caught == self.COINS_PER_ROUND:
                         self.finish_round(now)

@@ -7,6 +7,7 @@
 
 #include "display/convert.h"
 #include "display/platform.h"
+#include "display/sound.h"
 
 #ifndef PLEXO_FULLSCREEN
 #define PLEXO_FULLSCREEN 0
@@ -93,6 +94,7 @@ void display_module_start() {
 
 void display_module_stop() {
     display_close();
+    sound_close();
     display_platform().video_stop();
 }
 

@@ -12,6 +12,7 @@
 #include "display/latin1.h"
 #include "display/platform.h"
 #include "display/sdl_events.h"
+#include "display/sound.h"
 #include "display/stretch.h"
 #include "display/x11_frame.h"
 
@@ -226,6 +227,7 @@ public:
     }
 
     void end_process() override {
+        sound_close();  // the mixer's thread stops before the process does
         std::fflush(nullptr);  // C streams, and with them the interpreter's file objects
         _exit(0);
     }

@@ -54,6 +54,13 @@ public:
     virtual number_list& numbers(int index) = 0;
     // The str() forms of the elements of an "O" argument that is a list.
     virtual std::vector<std::string> texts(int index) = 0;
+    // For a row whose arguments are not parsed: reads them with `format` as a row with that
+    // format would, for the readers above. False, with nothing raised, when they do not fit
+    // it (or the interpreter layer cannot read unparsed arguments).
+    virtual bool try_parse(const char* format) {
+        (void)format;
+        return false;
+    }
 };
 
 using method_work = method_result (*)(method_args& args);

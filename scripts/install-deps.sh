@@ -9,9 +9,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev
+  libsdl2-dev libsdl2-mixer-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps valgrind
+  vorbis-tools
   libpython2.7
 )
 # Extra packages for the benchmark peers, the sanitizer and fuzzing builds.

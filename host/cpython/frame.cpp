@@ -95,7 +95,7 @@ private:
 
 class parsed_args final : public method_args {
 public:
-    explicit parsed_args(const arg_slot* slots) : slots_(slots) {}
+    parsed_args(PyObject* args, arg_slot* slots) : args_(args), slots_(slots) {}
     ~parsed_args() override {
         for (int k = 0; made_ != 0; ++k, made_ >>= 1)
             if (made_ & 1u) reader(k)->~list_reader();
@@ -124,6 +124,13 @@ public:
         made_ |= bit;
         return *new (r) list_reader(list);
     }
+    bool try_parse(const char* format) override {
+        if (!parse_arguments(compile_format(format), args_, slots_)) {
+            py.PyErr_Clear();
+            return false;
+        }
+        return true;
+    }
     std::vector<std::string> texts(int index) override {
         list_reader list(object(index));
         std::vector<std::string> out;
@@ -149,7 +156,8 @@ private:
     }
     list_reader* reader(int index) { return reinterpret_cast<list_reader*>(storage_[index]); }
 
-    const arg_slot* slots_;
+    PyObject* args_;  // the argument tuple, borrowed
+    arg_slot* slots_;
     // The list readers, made on first use only: most calls read no list, and a frame
     // should not pay for ten empty readers.
     unsigned made_ = 0;
@@ -221,7 +229,7 @@ PyObject* frame(int n, PyObject* args) {
     arg_slot s[max_arguments] = {};
     if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
     try {
-        parsed_args a(s);
+        parsed_args a(args, s);
         return build(m.work(a));
     } catch (const script_error& e) {
         return raise(e);

@@ -1,5 +1,5 @@
 // main.cpp
-// plexo-assets: writes the generated pictures of the demo and the examples.
+// plexo-assets: writes the generated pictures and sounds of the demo and the examples.
 //   plexo-assets OUTDIR            every asset
 //   plexo-assets OUTDIR NAME...    the named ones
 //   plexo-assets --list            the names, one a line
@@ -8,16 +8,18 @@
 #include <filesystem>
 #include <string>
 #include "paint.h"
+#include "sounds.h"
 #include "writers.h"
 
 namespace {
 
-enum class format { png, jpeg, bmp };
+enum class format { png, jpeg, bmp, wav };
 
 struct asset {
     const char* name;
-    assets::canvas (*paint)();
+    assets::canvas (*paint)();           // pictures
     format kind;
+    std::vector<int16_t> (*sound)() = nullptr;  // sounds (format::wav)
 };
 
 // !!! The build lists these names too (tools/assets/CMakeLists.txt). !!!
@@ -29,12 +31,18 @@ const asset table[] = {
     {"shades.png", assets::paint_shades, format::png},
     {"banner.jpg", assets::paint_banner, format::jpeg},
     {"background.jpg", assets::paint_background, format::jpeg},
+    {"coin.wav", nullptr, format::wav, assets::make_coin_sound},
 };
 
 constexpr int jpeg_quality = 92;  // the source; the engine's cache copy is re-encoded at 80
 
 bool write(const asset& a, const std::string& dir) {
     std::string path = dir + "/" + a.name, error;
+    if (a.kind == format::wav) {
+        bool ok = assets::write_wav(path, a.sound(), assets::sound_rate, error);
+        if (!ok) std::fprintf(stderr, "plexo-assets: cannot write %s: %s\n", path.c_str(), error.c_str());
+        return ok;
+    }
     assets::canvas c = a.paint();
     bool ok = a.kind == format::png    ? assets::write_png(path, c, error)
               : a.kind == format::jpeg ? assets::write_jpeg(path, c, jpeg_quality, error)

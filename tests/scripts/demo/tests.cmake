@@ -5,3 +5,10 @@ add_test(NAME script.demo.play
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/drive_demo.py
           --plexo $<TARGET_FILE:plexo> --demo ${CMAKE_BINARY_DIR}/demo)
 set_tests_properties(script.demo.play PROPERTIES TIMEOUT 120)
+
+# The coin chime with PLEXO_SOUND=1, in the mixed output of SDL's disk audio driver; and no
+# audio device at all without it.
+add_test(NAME script.demo.coin_sound
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/coin_sound.py
+          --plexo $<TARGET_FILE:plexo> --demo ${CMAKE_BINARY_DIR}/demo)
+set_tests_properties(script.demo.coin_sound PROPERTIES TIMEOUT 120)

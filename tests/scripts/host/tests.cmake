@@ -22,3 +22,7 @@ foreach(case default_main relative windows_name odd_names injection missing miss
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/launch_cases.py
                    --plexo $<TARGET_FILE:plexo> ${case})
 endforeach()
+
+# Sound switched on, on SDL's dummy audio driver (a machine without a sound card).
+plexo_script_test(NAME host.sound SCRIPT sound.py CHECK sound_check.py STDOUT "sound calls checked")
+set_tests_properties(script.host.sound PROPERTIES ENVIRONMENT "PLEXO_SOUND=1;SDL_AUDIODRIVER=dummy")
