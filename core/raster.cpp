@@ -14,9 +14,7 @@
 // span; vary slot 16 holds each span's 1 / count when its routine runs (built-in routines
 // do not read it, and a batch leaves the last span's value, as single calls would).
 //
-// Fixed-point products are taken in 64 bits: the design's 32-bit products overflow for
-// edges that start far above the clip (XS * SKIP) or are nearly horizontal (FRAC * XS),
-// and give the same values wherever they do not.
+// The fixed-point forms, the 15/16 prestep and why its products are 64-bit: core/fixed.h.
 //
 // [SECTION] working storage
 // [SECTION] clipping in x
@@ -29,6 +27,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include "core/fixed.h"
 #include "core/pool.h"
 #include "core/raster_walk.h"
 #include "core/renderer.h"
@@ -167,9 +166,9 @@ bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
         if (E < bd.top) return false;
         S = bd.top;
     }
-    const int64_t rows = (E >> 4) - (S >> 4);
+    const int64_t rows = row_of(E) - row_of(S);
     if (rows <= 0) return false;
-    e.first_row = static_cast<int32_t>(S >> 4);
+    e.first_row = static_cast<int32_t>(row_of(S));
     e.rows = static_cast<int32_t>(rows);
 
     const int64_t DX = static_cast<int64_t>(B.x) - A.x;
@@ -186,11 +185,11 @@ bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
 
     // Prestep to 15/16 of the first row below A: FRAC = 15 - (A.y mod 16).
     const int64_t frac = (~A.y) & 15;
-    e.x = A.x + ((frac * e.xs) >> 4);
+    e.x = A.x + ((frac * e.xs) >> y_frac_bits);
     const __m128 fv = _mm_set1_ps(static_cast<float>(frac) / 16.0f);
     for (int i = 0; i < G; ++i) e.lanes[i] = _mm_add_ps(la[i], _mm_mul_ps(e.steps[i], fv));
     if (skip > 0) {
-        e.x += (e.xs * skip) >> 4;
+        e.x += (e.xs * skip) >> y_frac_bits;
         const __m128 sv = _mm_set1_ps(static_cast<float>(skip) * 0.0625f);
         for (int i = 0; i < G; ++i) e.lanes[i] = _mm_add_ps(e.lanes[i], _mm_mul_ps(e.steps[i], sv));
     }
@@ -223,9 +222,9 @@ void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, i
 
     // Columns are held to the clip band: x stepped with a rounded XS can drift a few units
     // past a clipped end, which would otherwise start a span in the previous row's last pixel.
-    const int64_t col_lo = L >> 16, col_hi = R >> 16;
+    const int64_t col_lo = column_of(L), col_hi = column_of(R);
     auto column = [&](int64_t x) {
-        const int64_t col = x >> 16;
+        const int64_t col = column_of(x);
         return col < col_lo ? col_lo : (col > col_hi ? col_hi : col);
     };
     plexo_span* const spans = span_list;
@@ -350,10 +349,10 @@ void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_s
     // The clip rectangle as far as it lies inside the frame and the span table; a clip
     // with left >= right holds no pixel (the bare algorithm would draw the strip between).
     const int64_t L = std::max<int64_t>(frame.clip_left_fx, 0);
-    const int64_t R = std::min<int64_t>(frame.clip_right_fx, static_cast<int64_t>(frame.width) << 16);
+    const int64_t R = std::min<int64_t>(frame.clip_right_fx, static_cast<int64_t>(frame.width) << x_frac_bits);
     const int32_t rows_max = std::min(frame.height, raster_max_rows);
     const bounds bd{std::max<int64_t>(frame.clip_top_fx, 0),
-                    std::min<int64_t>(frame.clip_bottom_fx, static_cast<int64_t>(rows_max) << 4)};
+                    std::min<int64_t>(frame.clip_bottom_fx, static_cast<int64_t>(rows_max) << y_frac_bits)};
     if (L >= R || rows_max <= 0) return;
 
     // A polygon inside [L, R] clips to its own vertices, emitted from the last one on:

@@ -3,7 +3,9 @@
 // walked edge by edge and handed row by row, top to bottom, to a span routine.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include "core/fixed.h"
 #include "plexo_span.h"
 
 namespace plexo {
@@ -17,6 +19,16 @@ struct tvertex {
     int32_t attr[6];
 };
 static_assert(sizeof(tvertex) == 32);
+
+// The axis-aligned quad of sprites, glyphs and window cells: whole-pixel corners
+// (x1, y1)..(x2, y2) (inside the pixel ranges of core/fixed.h) with texture positions
+// (u1, v1)..(u2, v2) in attributes 1 and 2, clockwise from the top left corner.
+constexpr std::array<tvertex, 4> pixel_quad(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
+                                            int32_t v1, int32_t u2, int32_t v2) {
+    const int32_t left = x_fixed(x1), right = x_fixed(x2), top = y_fixed(y1), bottom = y_fixed(y2);
+    return {tvertex{left, top, {0, u1, v1, 0, 0, 0}}, tvertex{right, top, {0, u2, v1, 0, 0, 0}},
+            tvertex{right, bottom, {0, u2, v2, 0, 0, 0}}, tvertex{left, bottom, {0, u1, v2, 0, 0, 0}}};
+}
 
 constexpr int raster_max_vertices = 21;    // input vertices one draw accepts
 constexpr int raster_max_rows = 4096;      // frame rows the span table holds

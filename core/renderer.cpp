@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/fixed.h"
 #include "core/pool.h"
 #include "shading/vary.h"
 
@@ -59,11 +60,11 @@ void trender::set_size(int32_t w, int32_t h) {
 
 void trender::update_clip_fixed() {
     // The float fields hold whole numbers within the frame; nearbyint rounds ties to even.
-    auto whole = [](float v) { return uint32_t(int32_t(std::nearbyint(v))); };
-    clip_left_fx = int32_t(whole(clip_left) << 16);
-    clip_right_fx = int32_t(whole(clip_right) << 16);
-    clip_bottom_fx = int32_t(whole(clip_bottom) << 4);
-    clip_top_fx = int32_t(whole(clip_top) << 4);
+    auto whole = [](float v) { return int32_t(std::nearbyint(v)); };
+    clip_left_fx = x_fixed(whole(clip_left));
+    clip_right_fx = x_fixed(whole(clip_right));
+    clip_bottom_fx = y_fixed(whole(clip_bottom));
+    clip_top_fx = y_fixed(whole(clip_top));
 }
 
 void trender::clear(uint32_t colour) {

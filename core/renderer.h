@@ -27,7 +27,7 @@ struct trender {
     void clear(uint32_t colour);
     // Vary slot 6 := PLEXO_DESIG_CURRENT.
     void select_frame();
-    // The fixed-point clip fields from the float fields (x << 16, y << 4), as clear does.
+    // The fixed-point clip fields (core/fixed.h) from the float fields, as clear does.
     void update_clip_fixed();
     void draw(const tvertex* vertices, int32_t count, uint32_t texture, plexo_shader_proc shader) {
         raster_draw(*this, vertices, count, texture, shader);

@@ -74,7 +74,7 @@ void ref_font(const plexo_span* sp, plexo_context* ctx) {
         const uint32_t row = row2d(trunc_i32(l.a[2]));
         if (row < rows) {
             const uint32_t a = cov[row * 256 + col];
-            if (a >= 50) {
+            if (a >= font_coverage_min) {
                 const uint32_t a2 = (a * opacity) >> 8;
                 if (a2 != 0) d[k] = blend_font(colour, d[k], a2);
             }

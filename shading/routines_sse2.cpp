@@ -178,9 +178,9 @@ inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i 
     const __m128i valid = _mm_and_si128(_mm_cmplt_epi32(row, f.rows_v), on);
     const __m128i idx = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(row, 8), col), valid);
     const __m128i cov = _mm_and_si128(gather4_bytes(f.atlas, idx), valid);
-    // a' = (a * o) >> 8 for a >= 50, else 0; o is at most 256, so a' fits 16 bits.
+    // a' = (a * o) >> 8 for a >= font_coverage_min, else 0; o is at most 256, so a' fits 16 bits.
     __m128i a2 = _mm_srli_epi32(_mm_mullo_epi16(cov, f.opacity_v), 8);
-    a2 = _mm_and_si128(a2, _mm_cmpgt_epi32(cov, _mm_set1_epi32(49)));
+    a2 = _mm_and_si128(a2, _mm_cmpgt_epi32(cov, _mm_set1_epi32(font_coverage_min - 1)));
     const __m128i draw = _mm_xor_si128(_mm_cmpeq_epi32(a2, _mm_setzero_si128()), _mm_set1_epi32(-1));
     if (_mm_movemask_epi8(draw) == 0) return;
     const __m128i a16 = _mm_packs_epi32(a2, a2);
@@ -201,7 +201,7 @@ inline void font1(uint32_t* d, const font_state& f, float u, float v) {
     const uint32_t row = row2d(trunc_i32(v));
     if (row >= f.rows) return;
     const uint32_t a = f.atlas[row * 256 + column_font(trunc_i32(u))];
-    if (a < 50) return;
+    if (a < font_coverage_min) return;
     const uint32_t a2 = (a * f.opacity) >> 8;
     if (a2) *d = blend_font(f.colour, *d, a2);
 }
@@ -231,17 +231,17 @@ inline void font_blend4(uint32_t* d, __m128i a8, __m128i colour16) {
     storeu(d, select(_mm_cmpeq_epi32(a32, z), dst, _mm_packus_epi16(lo, hi)));
 }
 
-// Effective coverages a' of sixteen coverage bytes: (a * o) >> 8 where a >= 50, else 0.
+// Effective coverages a' of sixteen coverage bytes: (a * o) >> 8 where a >= font_coverage_min, else 0.
 inline __m128i font_coverage16(__m128i cov, __m128i opacity16) {
     const __m128i z = _mm_setzero_si128();
-    const __m128i ge50 = _mm_cmpeq_epi8(_mm_max_epu8(cov, _mm_set1_epi8(50)), cov);
+    const __m128i drawn = _mm_cmpeq_epi8(_mm_max_epu8(cov, _mm_set1_epi8(static_cast<char>(font_coverage_min))), cov);
     const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(cov, z), opacity16), 8);
     const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(cov, z), opacity16), 8);
-    return _mm_and_si128(_mm_packus_epi16(lo, hi), ge50);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), drawn);
 }
 
 // Sixteen coverage bytes onto pixels d .. d + 15, of which the first `left` belong to the
-// run: bytes below 50, and those whose a' is 0, are dropped sixteen at a time before any
+// run: bytes below font_coverage_min, and those whose a' is 0, are dropped sixteen at a time before any
 // pixel is read; groups of four pixels with something to draw are blended whole (the
 // caller makes sure all sixteen bytes and pixels lie inside their allocations).
 inline void font_chunk(uint32_t* d, const uint8_t* c, int32_t left, __m128i opacity16, __m128i colour16) {
@@ -265,7 +265,7 @@ __attribute__((noinline)) void font_run_at_end(uint32_t* d, const uint8_t* c, in
     for (; i < m && c + i + 16 <= c_end && i + 16 <= d_room; i += 16)
         font_chunk(d + i, c + i, m - i, opacity16, colour16);
     for (; i < m; ++i) {
-        if (c[i] < 50) continue;
+        if (c[i] < font_coverage_min) continue;
         const uint32_t a2 = (c[i] * opacity) >> 8;
         if (a2) d[i] = blend_font(colour, d[i], a2);
     }

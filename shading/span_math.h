@@ -35,7 +35,10 @@ inline uint32_t texel16(int32_t c) { return (static_cast<uint32_t>(clamp16(c)) &
 
 inline uint32_t rotl1(uint32_t d) { return (d << 1) | (d >> 31); }
 
+// Texels of this colour are transparent to the keyed 2D routines.
 constexpr uint32_t key_colour = 0x00FF00FFu;
+// "shaderfont" draws only coverage bytes of at least this value.
+constexpr uint32_t font_coverage_min = 50;
 
 inline uint32_t byte_of(uint32_t w, int c) { return (w >> (8 * c)) & 0xFFu; }
 

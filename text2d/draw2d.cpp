@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 #include "core/error.h"
+#include "core/fixed.h"
 #include "core/raster.h"
 #include "core/renderer.h"
 #include "core/scene.h"
@@ -24,16 +25,6 @@ namespace plexo {
 
 namespace {
 
-// Whole-pixel positions that survive the shift into 16.16 (x) and 28.4 (y).
-constexpr int32_t x_min = -32768, x_max = 32767;
-constexpr int32_t y_min = -134217728, y_max = 134217727;
-// Number positions: the fixed-point scale and, for errors, the range that fits 32 bits.
-struct axis {
-    double scale;
-    const char* range;
-};
-constexpr axis x_axis{65536.0, "[-32768, 32768)"};
-constexpr axis y_axis{16.0, "[-134217728, 134217728)"};
 constexpr int32_t cell = 8;           // window cells are 8 x 8 pixels
 constexpr int32_t skin_columns = 24;  // skin m starts at texture column 24 * m
 constexpr int32_t window_texture = 15;
@@ -75,7 +66,7 @@ plexo_shader_proc required_routine(const char* method, int32_t sh) {
 // list[index] read as a number and converted to fixed point; ValueError naming the element
 // when it is not finite or its fixed-point value does not fit 32 bits.
 int32_t fixed_position(const char* method, const char* list_name, number_list& list,
-                       int64_t index, const axis& a) {
+                       int64_t index, const number_axis& a) {
     const double v = list.number(index);
     int32_t out = 0;
     if (!position_to_fixed(v, a.scale, out))
@@ -123,17 +114,18 @@ tvertex make_vertex(int32_t x_fx, int32_t y_fx, int32_t u, int32_t v) {
 }
 
 // Indices first..last (inclusive) of the cells at origin + 8i (pixels, one axis) that can
-// touch the clip band [lo_fx, hi_fx] (fixed point, `shift` fractional bits). A cell outside
+// touch the clip band [lo, hi] (whole pixels). A cell outside
 // it draws nothing; bounding the loops keeps a window of millions of cells from taking hours.
 // One pixel of slack on each side keeps every cell whose edge touches a bound.
 struct index_range {
     int64_t first;
     int64_t last;
 };
-index_range cells_in_band(int64_t origin, int64_t first, int64_t last, int32_t lo_fx,
-                          int32_t hi_fx, int shift) {
-    const int64_t lo = (static_cast<int64_t>(lo_fx) >> shift) - 1;
-    const int64_t hi = (static_cast<int64_t>(hi_fx) >> shift) + 1;
+// lo and hi are columns or rows of the clip bounds (column_of / row_of).
+index_range cells_in_band(int64_t origin, int64_t first, int64_t last, int64_t lo_pixel,
+                          int64_t hi_pixel) {
+    const int64_t lo = lo_pixel - 1;
+    const int64_t hi = hi_pixel + 1;
     // origin + 8i + 8 >= lo and origin + 8i <= hi; the floor of the lower bound keeps one
     // more cell than needed, which the rasteriser rejects.
     index_range r{floor_div(lo - cell - origin, cell), floor_div(hi - origin, cell)};
@@ -148,24 +140,10 @@ index_range cells_in_band(int64_t origin, int64_t first, int64_t last, int32_t l
 // [SECTION] quads and framed windows
 // ============================================================================================
 
-bool position_to_fixed(double v, double scale, int32_t& out) {
-    // v * scale is exact (scale is a power of two) unless it overflows to infinity.
-    const double r = std::nearbyint(v * scale);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;  // NaN fails too
-    out = static_cast<int32_t>(r);
-    return true;
-}
-
 void sprite_quad(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
                  int32_t v1, int32_t u2, int32_t v2, plexo_shader_proc proc) {
-    const int32_t left = x1 * 65536, right = x2 * 65536, top = y1 * 16, bottom = y2 * 16;
-    const tvertex quad[4] = {
-        make_vertex(left, top, u1, v1),
-        make_vertex(right, top, u2, v1),
-        make_vertex(right, bottom, u2, v2),
-        make_vertex(left, bottom, u1, v2),
-    };
-    the_scene->renderer->draw(quad, 4, texture_designation(tx), proc);
+    const auto quad = pixel_quad(x1, y1, x2, y2, u1, v1, u2, v2);
+    the_scene->renderer->draw(quad.data(), 4, texture_designation(tx), proc);
 }
 
 void window_cell(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u, int32_t v,
@@ -195,10 +173,10 @@ void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, plexo_s
     at(x, bottom, 0, 16);
 
     const trender& r = *the_scene->renderer;
-    const index_range cols = cells_in_band(x, 1, static_cast<int64_t>(w) - 1, r.clip_left_fx,
-                                           r.clip_right_fx, 16);
-    const index_range rows = cells_in_band(y, 1, static_cast<int64_t>(h) - 1, r.clip_top_fx,
-                                           r.clip_bottom_fx, 4);
+    const index_range cols = cells_in_band(x, 1, static_cast<int64_t>(w) - 1, column_of(r.clip_left_fx),
+                                           column_of(r.clip_right_fx));
+    const index_range rows = cells_in_band(y, 1, static_cast<int64_t>(h) - 1, row_of(r.clip_top_fx),
+                                           row_of(r.clip_bottom_fx));
 
     for (int64_t j = rows.first; j <= rows.last; ++j)
         for (int64_t i = cols.first; i <= cols.last; ++i) at(x + cell * i, y + cell * j, 8, 8);
@@ -223,10 +201,10 @@ void draw_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     require_scene(method);
     check_range(method, "tx", tx, 0, texture_count - 1);
     plexo_shader_proc proc = entry_routine(method, sh);
-    check_range(method, "x1", x1, x_min, x_max);
-    check_range(method, "y1", y1, y_min, y_max);
-    check_range(method, "x2", x2, x_min, x_max);
-    check_range(method, "y2", y2, y_min, y_max);
+    check_range(method, "x1", x1, x_pixel_min, x_pixel_max);
+    check_range(method, "y1", y1, y_pixel_min, y_pixel_max);
+    check_range(method, "x2", x2, x_pixel_min, x_pixel_max);
+    check_range(method, "y2", y2, y_pixel_min, y_pixel_max);
     sprite_quad(tx, x1, y1, x2, y2, u1, v1, u2, v2, proc ? proc : shader_2d_proc());
 }
 
@@ -241,8 +219,8 @@ void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {
     // Every vertex is read and checked before anything is drawn.
     tvertex polygon[raster_max_vertices];
     for (int64_t k = 0; k < n; ++k) {
-        const int32_t x = fixed_position(method, "vtx", vtx, 4 * k, x_axis);
-        const int32_t y = fixed_position(method, "vtx", vtx, 4 * k + 1, y_axis);
+        const int32_t x = fixed_position(method, "vtx", vtx, 4 * k, x_number);
+        const int32_t y = fixed_position(method, "vtx", vtx, 4 * k + 1, y_number);
         const int32_t u = texel_position(method, "vtx", vtx, 4 * k + 2);
         const int32_t v = texel_position(method, "vtx", vtx, 4 * k + 3);
         polygon[k] = make_vertex(x, y, u, v);
@@ -266,8 +244,8 @@ void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces
         tvertex face[4];
         for (int k = 0; k < corners; ++k) {
             const int64_t e = point_element(index[k]);
-            const int32_t x = fixed_position(method, "vtx", vtx, e, x_axis);
-            const int32_t y = fixed_position(method, "vtx", vtx, e + 1, y_axis);
+            const int32_t x = fixed_position(method, "vtx", vtx, e, x_number);
+            const int32_t y = fixed_position(method, "vtx", vtx, e + 1, y_number);
             const int32_t u = texel_position(method, "uv", uv, e);
             const int32_t v = texel_position(method, "uv", uv, e + 1);
             face[k] = make_vertex(x, y, u, v);
@@ -281,12 +259,12 @@ void draw_window(int32_t m, int32_t x, int32_t y, int32_t w, int32_t h) {
     require_scene(method);
     // Every corner of every cell must fit the fixed-point range, the 8 pixels of the last
     // cell included: x .. x + 8w + 8 (or x + 8w .. x + 8 for a negative w).
-    check_range(method, "x", x, x_min, x_max - cell);
-    check_range(method, "y", y, y_min, y_max - cell);
-    check_range(method, "w", w, -floor_div(static_cast<int64_t>(x) - x_min, cell),
-                floor_div(static_cast<int64_t>(x_max) - cell - x, cell));
-    check_range(method, "h", h, -floor_div(static_cast<int64_t>(y) - y_min, cell),
-                floor_div(static_cast<int64_t>(y_max) - cell - y, cell));
+    check_range(method, "x", x, x_pixel_min, x_pixel_max - cell);
+    check_range(method, "y", y, y_pixel_min, y_pixel_max - cell);
+    check_range(method, "w", w, -floor_div(static_cast<int64_t>(x) - x_pixel_min, cell),
+                floor_div(static_cast<int64_t>(x_pixel_max) - cell - x, cell));
+    check_range(method, "h", h, -floor_div(static_cast<int64_t>(y) - y_pixel_min, cell),
+                floor_div(static_cast<int64_t>(y_pixel_max) - cell - y, cell));
     window_frame(x, y, w, h, m);
 }
 

@@ -1,17 +1,13 @@
 // draw2d_quads.h
-// The building blocks behind the draw_ methods: fixed-point conversion of script positions,
-// the sprite quad, window cells and the whole framed window. The script methods check their
+// The building blocks behind the draw_ methods: the sprite quad, window cells and the whole framed window. The script methods check their
 // arguments; these take them as already valid (every position inside the fixed-point range).
 #pragma once
 
 #include <cstdint>
+#include "core/fixed.h"  // position_to_fixed
 #include "plexo_span.h"
 
 namespace plexo {
-
-// round(v * scale) to nearest, ties to even (the default rounding mode). False when v is not
-// finite or the result does not fit int32. scale is 65536 for x, 16 for y.
-bool position_to_fixed(double v, double scale, int32_t& out);
 
 // One quad from (x1, y1) to (x2, y2) in pixels with texture positions (u1, v1)..(u2, v2),
 // drawn with texture id tx and proc (which must not be null).

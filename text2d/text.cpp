@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/error.h"
+#include "core/fixed.h"
 #include "core/raster.h"
 #include "core/renderer.h"
 #include "core/scene.h"
@@ -20,10 +21,6 @@ namespace {
 
 // [SECTION] advances and quads
 
-// Pixel coordinates whose fixed-point forms fit the vertex words (x in 16.16, y in 28.4).
-constexpr int64_t x_min = -32768, x_max = 32767;
-constexpr int64_t y_min = std::numeric_limits<int32_t>::min() / 16;
-constexpr int64_t y_max = std::numeric_limits<int32_t>::max() / 16;
 
 int32_t drawing_advance(const tfont& font, uint8_t c) {
     const tglyph& g = font.glyphs[c];
@@ -55,18 +52,12 @@ void run(const tfont& font, uint32_t designation, int64_t x, int64_t y, uint32_t
             continue;
         }
         const int64_t px = pen - g.xoff;
-        if (drawing && px >= x_min && px + g.w <= x_max && y >= y_min && y + g.h <= y_max) {
-            const int32_t x0 = static_cast<int32_t>(px) * 65536;
-            const int32_t x1 = static_cast<int32_t>(px + g.w) * 65536;
-            const int32_t y0 = static_cast<int32_t>(y) * 16;
-            const int32_t y1 = static_cast<int32_t>(y + g.h) * 16;
-            const tvertex quad[4] = {
-                {x0, y0, {0, g.u, g.v, 0, 0, 0}},
-                {x1, y0, {0, g.u + g.w, g.v, 0, 0, 0}},
-                {x1, y1, {0, g.u + g.w, g.v + g.h, 0, 0, 0}},
-                {x0, y1, {0, g.u, g.v + g.h, 0, 0, 0}},
-            };
-            renderer->draw(quad, 4, designation, font.shader);
+        if (drawing && px >= x_pixel_min && px + g.w <= x_pixel_max && y >= y_pixel_min &&
+            y + g.h <= y_pixel_max) {
+            const auto quad = pixel_quad(static_cast<int32_t>(px), static_cast<int32_t>(y),
+                                         static_cast<int32_t>(px + g.w), static_cast<int32_t>(y + g.h), g.u, g.v,
+                                         g.u + g.w, g.v + g.h);
+            renderer->draw(quad.data(), 4, designation, font.shader);
         }
         pen = px + g.w - 1;
     }
@@ -173,8 +164,8 @@ const tfont& checked_font(const char* method, int32_t ifnt) {
 }
 
 void check_position(const char* method, int32_t x, int32_t y) {
-    check_range(method, "x", x, x_min, x_max);
-    check_range(method, "y", y, y_min, y_max);
+    check_range(method, "x", x, x_pixel_min, x_pixel_max);
+    check_range(method, "y", y, y_pixel_min, y_pixel_max);
 }
 
 }  // namespace
