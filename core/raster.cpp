@@ -9,7 +9,7 @@
 //
 // Spans are collected in a list of up to span_chunk and then handed out in order: one by
 // one to the draw's routine, or all at once to the batch form of a fast built-in routine
-// (shading/routines.h), which then checks the draw's buffers once instead of per span.
+// (span_routine, core/raster.h), which then checks the draw's buffers once instead of per span.
 // Nothing reads the buffers between two spans, so the effects are those of one call per
 // span; vary slot 16 holds each span's 1 / count when its routine runs (built-in routines
 // do not read it, and a batch leaves the last span's value, as single calls would).
@@ -31,8 +31,7 @@
 #include "core/pool.h"
 #include "core/raster_walk.h"
 #include "core/renderer.h"
-#include "shading/routines.h"
-#include "shading/vary.h"
+#include "core/vary.h"
 
 namespace plexo {
 
@@ -383,9 +382,9 @@ void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_s
 
 }  // namespace
 
-void raster_polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_shader_proc shader,
+void raster_polygon(const raster_frame& frame, const tvertex* v, int32_t count, span_routine routine,
                     plexo_context& ctx) {
-    polygon(frame, v, count, shader, fast_batch_of(shader), ctx);
+    polygon(frame, v, count, routine.proc, routine.batch, ctx);
 }
 
 // ---- [SECTION] draw ----
@@ -435,21 +434,20 @@ plexo_context& resolved_context(const trender& renderer) {
 }  // namespace
 
 void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture,
-                 plexo_shader_proc shader) {
+                 span_routine routine) {
     if (!vary) return;
     vary[PLEXO_VARY_TARGET] = PLEXO_DESIG_CURRENT;
     vary[PLEXO_VARY_TEXTURE] = texture;
-    if (count < 1 || count > raster_max_vertices || !vertices || !shader) return;
-    // The built-in routines leave the context as they get it; any other routine gets a
-    // copy of its own, since it receives the context writable.
+    if (count < 1 || count > raster_max_vertices || !vertices || !routine.proc) return;
+    // The built-in fast forms (the routines with a batch form) leave the context as they
+    // get it; any other routine gets a copy of its own, since it receives the context writable.
     plexo_context& cached = resolved_context(renderer);
-    const span_batch_proc batch = fast_batch_of(shader);
-    if (batch) {
-        polygon(raster_frame_of(renderer), vertices, count, shader, batch, cached);
+    if (routine.batch) {
+        polygon(raster_frame_of(renderer), vertices, count, routine.proc, routine.batch, cached);
         return;
     }
     plexo_context ctx = cached;
-    polygon(raster_frame_of(renderer), vertices, count, shader, nullptr, ctx);
+    polygon(raster_frame_of(renderer), vertices, count, routine.proc, nullptr, ctx);
 }
 
 }  // namespace plexo

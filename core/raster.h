@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include "core/fixed.h"
 #include "plexo_span.h"
 
@@ -30,6 +31,28 @@ constexpr std::array<tvertex, 4> pixel_quad(int32_t x1, int32_t y1, int32_t x2, 
             tvertex{right, bottom, {0, u2, v2, 0, 0, 0}}, tvertex{left, bottom, {0, u1, v2, 0, 0, 0}}};
 }
 
+// A draw's spans in drawing order, with the effects of calling the routine once per span.
+// The built-in fast forms have such a batch form: they look at the draw's buffers and vary
+// slots once instead of once per span. None of them reads vary slot 16, which the
+// rasteriser sets to the last span's 1 / count before it calls a batch.
+using span_batch_proc = void (*)(const plexo_span* spans, int32_t count, plexo_context* ctx);
+
+// What the rasteriser is handed for a draw: the span routine and, for a built-in fast
+// form, its batch form (null for every other routine: external ones, reference forms,
+// tests' recorders). The caller knows which it has; the rasteriser never looks it up.
+struct span_routine {
+    plexo_shader_proc proc = nullptr;
+    span_batch_proc batch = nullptr;
+
+    constexpr span_routine() = default;
+    // A routine pointer, or anything that converts to one (a captureless lambda).
+    template <class F>
+        requires std::is_convertible_v<F, plexo_shader_proc>
+    constexpr span_routine(F f, span_batch_proc b = nullptr) : proc(f), batch(b) {}
+    constexpr explicit operator bool() const { return proc != nullptr; }
+    constexpr bool operator==(const span_routine&) const = default;
+};
+
 constexpr int raster_max_vertices = 21;    // input vertices one draw accepts
 constexpr int raster_max_rows = 4096;      // frame rows the span table holds
 
@@ -41,7 +64,7 @@ void raster_tables_destroy();
 // number, see texture_designation) at the start of every call, even when nothing is drawn.
 // count above raster_max_vertices draws nothing (callers refuse such polygons).
 void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture,
-                 plexo_shader_proc shader);
+                 span_routine routine);
 
 // Designation of texture id 0..31 (PLEXO_DESIG_TEXTURE0 + id); none for other ids.
 constexpr uint32_t texture_designation(int32_t id) {

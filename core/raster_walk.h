@@ -20,10 +20,11 @@ struct raster_frame {
 
 raster_frame raster_frame_of(const trender& renderer);
 
-// Clips, walks and hands the spans of one polygon to `shader` with `ctx`; vary slot 16
-// (through ctx.vary, when set) receives 1 / count before every span. Slots 1 and 3 and
-// the context are the caller's (raster_draw sets them). Needs raster_tables_create.
+// Clips, walks and hands the spans of one polygon to `routine` (its batch form when it has
+// one) with `ctx`; vary slot 16 (through ctx.vary, when set) receives 1 / count before
+// every span. Slots 1 and 3 and the context are the caller's (raster_draw sets them).
+// Needs raster_tables_create.
 void raster_polygon(const raster_frame& frame, const tvertex* vertices, int32_t count,
-                    plexo_shader_proc shader, plexo_context& ctx);
+                    span_routine routine, plexo_context& ctx);
 
 }  // namespace plexo

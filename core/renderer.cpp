@@ -8,20 +8,13 @@
 
 #include "core/fixed.h"
 #include "core/pool.h"
-#include "shading/vary.h"
+#include "core/vary.h"
 
 namespace plexo {
 
 namespace {
 
 constexpr int spare_buffers = 4;
-
-void register_buffer(uint32_t number, uint32_t* pixels, int32_t width, int32_t height) {
-    const int64_t bytes = int64_t(width) * height * 4;
-    const pool_extent e = pool_block_extent(pixels, bytes);
-    designation_set(number, plexo_buffer{reinterpret_cast<uint8_t*>(pixels), bytes, e.before, e.after,
-                                         width, height});
-}
 
 // Frees a frame buffer and withdraws its designation (if it still names this buffer).
 void release_buffer(uint32_t number, uint32_t*& pixels) {
@@ -51,10 +44,10 @@ void trender::set_size(int32_t w, int32_t h) {
     for (int b = 0; b < spare_buffers; ++b) {
         release_buffer(PLEXO_DESIG_SPARE0 + uint32_t(b), copy_buffers[b]);
         pool_alloc_frame(copy_buffers[b], w, h);
-        register_buffer(PLEXO_DESIG_SPARE0 + uint32_t(b), copy_buffers[b], w, h);
+        designate_block(PLEXO_DESIG_SPARE0 + uint32_t(b), copy_buffers[b], int64_t(w) * h * 4, w, h);
     }
     pool_alloc_frame(current, w, h);
-    register_buffer(PLEXO_DESIG_CURRENT, current, w, h);
+    designate_block(PLEXO_DESIG_CURRENT, current, int64_t(w) * h * 4, w, h);
     clear(0);
 }
 

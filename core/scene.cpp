@@ -7,7 +7,7 @@
 
 #include "core/error.h"
 #include "core/pool.h"
-#include "shading/vary.h"
+#include "core/vary.h"
 
 namespace plexo {
 

@@ -25,7 +25,7 @@
 #include "core/image.h"
 #include "core/paths.h"
 #include "core/pool.h"
-#include "shading/vary.h"
+#include "core/vary.h"
 
 namespace plexo {
 
@@ -110,9 +110,7 @@ void ttexture::load_file(const std::string& given) {
     if (!texels) {
         pool_alloc(texels, static_cast<int32_t>(bytes));
         if (designation) {
-            const pool_extent e = pool_block_extent(texels, bytes);
-            designation_set(designation, plexo_buffer{reinterpret_cast<uint8_t*>(texels), bytes,
-                                                      e.before, e.after, width, height});
+            designate_block(designation, texels, bytes, width, height);
         }
     }
 

@@ -9,12 +9,12 @@
 #include "core/error.h"
 #include "core/scene.h"
 #include "core/texture.h"
+#include "core/vary.h"
 #include "display/display.h"
 #include "display/input.h"
 #include "host/clock.h"
 #include "host/methods.h"
 #include "shading/registry.h"
-#include "shading/vary.h"
 
 namespace plexo {
 

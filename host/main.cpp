@@ -13,13 +13,13 @@
 #include "core/engine.h"
 #include "core/paths.h"
 #include "core/scene.h"
+#include "core/vary.h"
 #include "display/display.h"
 #include "host/interpreter.h"
 #include "host/launch.h"
 #include "host/methods.h"
 #include "host/module.h"
 #include "shading/registry.h"
-#include "shading/vary.h"
 #include "text2d/font.h"
 
 namespace {

@@ -13,7 +13,8 @@ namespace plexo {
 namespace {
 
 std::vector<shader_entry> table;
-bool fast = true;
+bool fast = true;             // the forms the next registration takes
+bool registered_fast = true;  // the forms the last one took: the fallback routines'
 
 std::string lower_ascii(const std::string& s) {
     std::string r = s;
@@ -22,12 +23,10 @@ std::string lower_ascii(const std::string& s) {
     return r;
 }
 
-const routine_set& chosen() { return fast ? fast_routines() : reference_routines(); }
-
 }  // namespace
 
-void register_shader(const std::string& name, plexo_shader_proc proc) {
-    table.push_back(shader_entry{lower_ascii(name), proc});
+void register_shader(const std::string& name, span_routine routine) {
+    table.push_back(shader_entry{lower_ascii(name), routine.proc, routine.batch});
 }
 
 int32_t find_shader(const std::string& name) {
@@ -42,8 +41,8 @@ const shader_entry& shader_at(int32_t index) { return table.at(static_cast<size_
 void shader_table_clear() { table.clear(); }
 
 void register_builtin_shaders() {
-    const routine_set& set = chosen();
-    for (int i = 0; i < builtin_shader_count; ++i) register_shader(builtin_shader_names[i], set.proc[i]);
+    registered_fast = fast;
+    for (const builtin_routine& row : builtin_routines) register_shader(row.name, builtin_form(row, fast));
 }
 
 void load_shader_library(const std::vector<std::string>* names) {
@@ -59,14 +58,14 @@ void load_shader_library(const std::vector<std::string>* names) {
     if (!library || !names) return;
     for (const std::string& name : *names) {
         void* sym = dlsym(library, name.c_str());
-        register_shader(name, reinterpret_cast<plexo_shader_proc>(sym));
+        register_shader(name, reinterpret_cast<plexo_shader_proc>(sym));  // no batch form
     }
 }
 
-plexo_shader_proc shader_font_proc() { return chosen().proc[shader_font]; }
-plexo_shader_proc shader_2d_proc() { return chosen().proc[shader_2d]; }
-plexo_shader_proc shader_2dwindow_proc() { return chosen().proc[shader_2dwindow]; }
-plexo_shader_proc shader_prewindow_proc() { return chosen().proc[shader_prewindow]; }
+span_routine shader_font_routine() { return builtin_form(builtin("shaderfont"), registered_fast); }
+span_routine shader_2d_routine() { return builtin_form(builtin("shader2d"), registered_fast); }
+span_routine shader_2dwindow_routine() { return builtin_form(builtin("shader2dwindow"), registered_fast); }
+span_routine shader_prewindow_routine() { return builtin_form(builtin("shaderprewindow"), registered_fast); }
 
 int32_t getshader(const std::string& name) { return find_shader(name); }
 

@@ -6,33 +6,38 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "plexo_span.h"
+#include "core/raster.h"
 
 namespace plexo {
 
 struct shader_entry {
-    std::string name;               // lower-cased (ASCII A-Z only)
+    std::string name;                  // lower-cased (ASCII A-Z only)
     plexo_shader_proc proc = nullptr;  // null: a library name the library does not export
+    span_batch_proc batch = nullptr;   // the batch form of a built-in fast form, else null
+    span_routine routine() const { return {proc, batch}; }  // what a draw hands the rasteriser
 };
 
-void register_shader(const std::string& name, plexo_shader_proc proc);
+void register_shader(const std::string& name, span_routine routine);
 int32_t find_shader(const std::string& name);  // first exact match after lower-casing; 0 when none
 int32_t shader_count();
 const shader_entry& shader_at(int32_t index);  // index must be 0..shader_count()-1
 void shader_table_clear();
 
-// Appends the fourteen built-ins in their designed order (fast or reference forms, as chosen).
+// Appends the fourteen built-ins in their designed order (fast or reference forms, as chosen
+// by use_fast_routines); the fallback routines below take the same forms from then on.
 void register_builtin_shaders();
 // When "shader.dll" exists in the working directory: loads it (once per call, kept loaded)
 // and registers every name of `names` with the routine it exports under that exact name,
 // or with none. names == nullptr (exshaders omitted or not a list) registers nothing.
 void load_shader_library(const std::vector<std::string>* names);
 
-// The built-in font routine (what every fnt_init gives its slot) and "shader2d".
-plexo_shader_proc shader_font_proc();
-plexo_shader_proc shader_2d_proc();
-plexo_shader_proc shader_2dwindow_proc();
-plexo_shader_proc shader_prewindow_proc();
+// The built-in routines the engine falls back on: "shaderfont" (what every fnt_init gives
+// its slot), "shader2d", "shader2dwindow" and "shaderprewindow", in the forms the last
+// register_builtin_shaders chose (the fast forms before any registration).
+span_routine shader_font_routine();
+span_routine shader_2d_routine();
+span_routine shader_2dwindow_routine();
+span_routine shader_prewindow_routine();
 
 // Script method getshader: find_shader of the text.
 int32_t getshader(const std::string& name);

@@ -1,49 +1,108 @@
 // routines.h
-// The fourteen built-in span routines, in their registration order, as sets: the plain
-// reference forms (routines_ref.cpp) and the fast forms (routines_sse2.cpp, SSE2 only: on the
-// benchmark machine an AVX2 compare-and-select loop is only about 1.2 times the SSE2 one).
-// Every fast form hands the spans it cannot prove identical (overlapping buffers,
-// negative strides) to its reference form.
+// The fourteen built-in span routines as one table, in their registration order: each
+// row has the plain reference form (routines_ref.cpp), the fast form (routines_sse2.cpp,
+// SSE2 only: on the benchmark machine an AVX2 compare-and-select loop is only about 1.2
+// times the SSE2 one) and the fast form's batch form. Every fast form hands the spans it
+// cannot prove identical (overlapping buffers, negative strides) to its reference form.
+// Rows without a fast form of their own (the three empty routines) repeat the reference
+// form there and have no batch form.
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+#include <string_view>
+#include "core/raster.h"
 #include "plexo_span.h"
 
 namespace plexo {
 
-enum builtin_shader : int {
-    shader_normal = 0,
-    shader_laut = 1,
-    shader_rumput = 2,
-    shader_reflect = 3,
-    shader_fog = 4,
-    shader_font = 5,
-    shader_prewindow = 6,
-    shader_2dwindow = 7,
-    shader_2dmul = 8,
-    shader_2d = 9,
-    shader_2dmulover = 10,
-    shader_hutan = 11,
-    shader_kristal = 12,
-    shader_flat = 13,
-    builtin_shader_count = 14
+// The reference forms.
+namespace ref {
+void normal(const plexo_span*, plexo_context*);
+void laut(const plexo_span*, plexo_context*);
+void rumput(const plexo_span*, plexo_context*);
+void font(const plexo_span*, plexo_context*);
+void prewindow(const plexo_span*, plexo_context*);
+void window2d(const plexo_span*, plexo_context*);
+void mul2d(const plexo_span*, plexo_context*);
+void copy2d(const plexo_span*, plexo_context*);
+void mulover2d(const plexo_span*, plexo_context*);
+void kristal(const plexo_span*, plexo_context*);
+void flat(const plexo_span*, plexo_context*);
+void empty(const plexo_span*, plexo_context*);
+}  // namespace ref
+
+// The fast forms (one span) and their batch forms (a whole draw's spans).
+namespace sse2 {
+void normal(const plexo_span*, plexo_context*);
+void laut(const plexo_span*, plexo_context*);
+void rumput(const plexo_span*, plexo_context*);
+void font(const plexo_span*, plexo_context*);
+void prewindow(const plexo_span*, plexo_context*);
+void window2d(const plexo_span*, plexo_context*);
+void mul2d(const plexo_span*, plexo_context*);
+void copy2d(const plexo_span*, plexo_context*);
+void mulover2d(const plexo_span*, plexo_context*);
+void kristal(const plexo_span*, plexo_context*);
+void flat(const plexo_span*, plexo_context*);
+void normal_batch(const plexo_span*, int32_t, plexo_context*);
+void laut_batch(const plexo_span*, int32_t, plexo_context*);
+void rumput_batch(const plexo_span*, int32_t, plexo_context*);
+void font_batch(const plexo_span*, int32_t, plexo_context*);
+void prewindow_batch(const plexo_span*, int32_t, plexo_context*);
+void window2d_batch(const plexo_span*, int32_t, plexo_context*);
+void mul2d_batch(const plexo_span*, int32_t, plexo_context*);
+void copy2d_batch(const plexo_span*, int32_t, plexo_context*);
+void mulover2d_batch(const plexo_span*, int32_t, plexo_context*);
+void kristal_batch(const plexo_span*, int32_t, plexo_context*);
+void flat_batch(const plexo_span*, int32_t, plexo_context*);
+}  // namespace sse2
+
+struct builtin_routine {
+    int32_t index;                // the registry index scripts pass as `sh`
+    const char* name;             // the registered name
+    plexo_shader_proc reference;  // plain form
+    plexo_shader_proc fast;       // fast form (the reference form where there is none)
+    span_batch_proc batch;        // batch form of the fast form; null where there is none
 };
 
-extern const char* const builtin_shader_names[builtin_shader_count];
-
-struct routine_set {
-    plexo_shader_proc proc[builtin_shader_count];
+inline constexpr builtin_routine builtin_routines[] = {
+    {0, "shadernormal", ref::normal, sse2::normal, sse2::normal_batch},
+    {1, "shaderlaut", ref::laut, sse2::laut, sse2::laut_batch},
+    {2, "shaderrumput", ref::rumput, sse2::rumput, sse2::rumput_batch},
+    {3, "shaderreflect", ref::empty, ref::empty, nullptr},
+    {4, "shaderfog", ref::empty, ref::empty, nullptr},
+    {5, "shaderfont", ref::font, sse2::font, sse2::font_batch},
+    {6, "shaderprewindow", ref::prewindow, sse2::prewindow, sse2::prewindow_batch},
+    {7, "shader2dwindow", ref::window2d, sse2::window2d, sse2::window2d_batch},
+    {8, "shader2dmul", ref::mul2d, sse2::mul2d, sse2::mul2d_batch},
+    {9, "shader2d", ref::copy2d, sse2::copy2d, sse2::copy2d_batch},
+    {10, "shader2dmulover", ref::mulover2d, sse2::mulover2d, sse2::mulover2d_batch},
+    {11, "shaderhutan", ref::empty, ref::empty, nullptr},
+    {12, "shaderkristal", ref::kristal, sse2::kristal, sse2::kristal_batch},
+    {13, "shaderflat", ref::flat, sse2::flat, sse2::flat_batch},
 };
 
-const routine_set& reference_routines();
-const routine_set& fast_routines();
+constexpr int32_t builtin_count = static_cast<int32_t>(std::size(builtin_routines));
 
-// A draw's spans in drawing order, with the effects of calling the routine once per span.
-// The fast forms have such a batch form: they look at the draw's buffers and vary slots
-// once instead of once per span. None of them reads vary slot 16, which the caller of a
-// batch sets to the last span's 1 / count.
-using span_batch_proc = void (*)(const plexo_span* spans, int32_t count, plexo_context* ctx);
-// The batch form of a fast built-in routine; null for every other routine.
-span_batch_proc fast_batch_of(plexo_shader_proc proc);
+constexpr bool indices_are_positions() {
+    for (int32_t i = 0; i < builtin_count; ++i)
+        if (builtin_routines[i].index != i) return false;
+    return true;
+}
+static_assert(indices_are_positions(), "a row's index is its place in the table");
+
+// The row of the built-in routine called `name`; a name not in the table does not compile.
+consteval const builtin_routine& builtin(std::string_view name) {
+    for (const builtin_routine& row : builtin_routines)
+        if (name == row.name) return row;
+    throw "no built-in routine of that name";
+}
+
+// What a registration of `row` hands the rasteriser: the fast form with its batch form,
+// or the reference form alone.
+constexpr span_routine builtin_form(const builtin_routine& row, bool fast) {
+    return fast ? span_routine{row.fast, row.batch} : span_routine{row.reference};
+}
 
 }  // namespace plexo

@@ -5,7 +5,6 @@
 //
 // [SECTION] 2D routines: the keyed family, "shaderfont", "shaderprewindow"
 // [SECTION] 3D routines: the depth-tested family and the three empty routines
-// [SECTION] the reference set
 #include "shading/routines.h"
 #include "shading/span_math.h"
 
@@ -52,14 +51,16 @@ void keyed_ref(const plexo_span* sp, plexo_context* ctx, Op op) {
     }
 }
 
-void ref_2d(const plexo_span* sp, plexo_context* ctx) {
+}  // namespace
+
+void ref::copy2d(const plexo_span* sp, plexo_context* ctx) {
     keyed_ref(sp, ctx, [](uint32_t t, uint32_t) { return t; });
 }
-void ref_2dmul(const plexo_span* sp, plexo_context* ctx) { keyed_ref(sp, ctx, blend_mul); }
-void ref_2dmulover(const plexo_span* sp, plexo_context* ctx) { keyed_ref(sp, ctx, blend_mulover); }
-void ref_2dwindow(const plexo_span* sp, plexo_context* ctx) { keyed_ref(sp, ctx, blend_window); }
+void ref::mul2d(const plexo_span* sp, plexo_context* ctx) { keyed_ref(sp, ctx, blend_mul); }
+void ref::mulover2d(const plexo_span* sp, plexo_context* ctx) { keyed_ref(sp, ctx, blend_mulover); }
+void ref::window2d(const plexo_span* sp, plexo_context* ctx) { keyed_ref(sp, ctx, blend_window); }
 
-void ref_font(const plexo_span* sp, plexo_context* ctx) {
+void ref::font(const plexo_span* sp, plexo_context* ctx) {
     const plexo_buffer& dst = ctx->buffer[PLEXO_VARY_TARGET];
     const plexo_buffer& atlas = ctx->buffer[PLEXO_VARY_TEXTURE];
     const uint32_t rows = atlas_rows(atlas);
@@ -83,7 +84,7 @@ void ref_font(const plexo_span* sp, plexo_context* ctx) {
     }
 }
 
-void ref_prewindow(const plexo_span* sp, plexo_context* ctx) {
+void ref::prewindow(const plexo_span* sp, plexo_context* ctx) {
     const plexo_buffer& dst = ctx->buffer[PLEXO_VARY_TARGET];
     if (!ctx->vary || !holds_span(dst, *sp)) return;
     const int64_t s = static_cast<int32_t>(ctx->vary[PLEXO_VARY_STRIDE]);
@@ -110,6 +111,8 @@ void ref_prewindow(const plexo_span* sp, plexo_context* ctx) {
 
 // ---- [SECTION] 3D routines ----
 
+namespace {
+
 // The common front: z from lane 0, then the step, then the depth test; the routine's own
 // part gets the lanes as they stand after the step (u in lane 2, v in lane 3).
 template <class Pixel>
@@ -134,7 +137,9 @@ inline uint32_t texel_at(const plexo_context* ctx, uint32_t col, uint32_t row) {
     return words(ctx->buffer[PLEXO_VARY_TEXTURE])[(row << 9) | col];
 }
 
-void ref_normal(const plexo_span* sp, plexo_context* ctx) {
+}  // namespace
+
+void ref::normal(const plexo_span* sp, plexo_context* ctx) {
     uint32_t* colour = words(ctx->buffer[PLEXO_VARY_TARGET]);
     depth_ref(sp, ctx, true, false, [&](int32_t p, int32_t z, int32_t* depth, int32_t u, int32_t v) {
         const uint32_t t = texel_at(ctx, texel16(u), texel16(v));
@@ -143,7 +148,7 @@ void ref_normal(const plexo_span* sp, plexo_context* ctx) {
     });
 }
 
-void ref_flat(const plexo_span* sp, plexo_context* ctx) {
+void ref::flat(const plexo_span* sp, plexo_context* ctx) {
     uint32_t* colour = words(ctx->buffer[PLEXO_VARY_TARGET]);
     depth_ref(sp, ctx, false, false, [&](int32_t p, int32_t z, int32_t* depth, int32_t, int32_t) {
         colour[p] = ctx->vary[PLEXO_VARY_COLOR];
@@ -151,7 +156,7 @@ void ref_flat(const plexo_span* sp, plexo_context* ctx) {
     });
 }
 
-void ref_laut(const plexo_span* sp, plexo_context* ctx) {
+void ref::laut(const plexo_span* sp, plexo_context* ctx) {
     uint32_t* colour = words(ctx->buffer[PLEXO_VARY_TARGET]);
     depth_ref(sp, ctx, true, false, [&](int32_t p, int32_t z, int32_t* depth, int32_t u, int32_t v) {
         const uint32_t t = texel_at(ctx, texel16(u), texel16(v));
@@ -160,7 +165,7 @@ void ref_laut(const plexo_span* sp, plexo_context* ctx) {
     });
 }
 
-void ref_rumput(const plexo_span* sp, plexo_context* ctx) {
+void ref::rumput(const plexo_span* sp, plexo_context* ctx) {
     const plexo_buffer& dst = ctx->buffer[PLEXO_VARY_TARGET];
     uint32_t* colour = words(dst);
     const int64_t pixels = dst.size / 4;
@@ -178,7 +183,7 @@ void ref_rumput(const plexo_span* sp, plexo_context* ctx) {
     });
 }
 
-void ref_kristal(const plexo_span* sp, plexo_context* ctx) {
+void ref::kristal(const plexo_span* sp, plexo_context* ctx) {
     uint32_t* colour = words(ctx->buffer[PLEXO_VARY_TARGET]);
     uint32_t* acc = words(ctx->buffer[PLEXO_VARY_ACCUM]);
     depth_ref(sp, ctx, true, true, [&](int32_t p, int32_t z, int32_t* depth, int32_t u, int32_t v) {
@@ -192,22 +197,6 @@ void ref_kristal(const plexo_span* sp, plexo_context* ctx) {
     });
 }
 
-void ref_empty(const plexo_span*, plexo_context*) {}
-
-}  // namespace
-
-// ---- [SECTION] the reference set ----
-
-const char* const builtin_shader_names[builtin_shader_count] = {
-    "shadernormal", "shaderlaut", "shaderrumput",  "shaderreflect",   "shaderfog",
-    "shaderfont",   "shaderprewindow", "shader2dwindow", "shader2dmul", "shader2d",
-    "shader2dmulover", "shaderhutan", "shaderkristal", "shaderflat"};
-
-const routine_set& reference_routines() {
-    static const routine_set set = {{ref_normal, ref_laut, ref_rumput, ref_empty, ref_empty,
-                                     ref_font, ref_prewindow, ref_2dwindow, ref_2dmul, ref_2d,
-                                     ref_2dmulover, ref_empty, ref_kristal, ref_flat}};
-    return set;
-}
+void ref::empty(const plexo_span*, plexo_context*) {}
 
 }  // namespace plexo

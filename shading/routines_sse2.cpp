@@ -10,9 +10,9 @@
 //    (walk_running); truncation, addressing, depth test and blending are done four pixels
 //    at a time.
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
-// (nothing to draw, the reference form, or go), span() draws one span. fast_X draws a
+// (nothing to draw, the reference form, or go), span() draws one span. sse2::X draws a
 // single span with it; the rasteriser hands a whole draw's spans to the batch form
-// (fast_batch_of), so that the checks and constants are made once per draw. Draws whose
+// sse2::X_batch (routines.h), so that the checks and constants are made once per draw. Draws whose
 // written buffers overlap the ones they read go to the reference form, as do
 // "shaderprewindow" draws with a negative stride: only there could reordering show.
 //
@@ -21,7 +21,7 @@
 // [SECTION] "shaderprewindow"
 // [SECTION] depth-tested 3D routines
 // [SECTION] single spans and batches
-// [SECTION] the fast set
+// [SECTION] the fast forms by name
 #include <algorithm>
 #include "shading/routines.h"
 #include "shading/span_sse2.h"
@@ -116,9 +116,9 @@ struct keyed_pixels {
 // What a drawer's prepare() finds for a draw.
 enum class ready { nothing, reference, go };
 
-template <class Op, builtin_shader Self>
+template <class Op, plexo_shader_proc Reference>
 struct keyed_drawer {
-    static constexpr builtin_shader self = Self;
+    static constexpr plexo_shader_proc reference = Reference;
     uint32_t* colour;
     int64_t pixels;      // words of the colour buffer
     int64_t room;        // words from its start to the end of its allocation
@@ -280,7 +280,7 @@ inline void font_run(uint32_t* d, const uint8_t* c, int32_t m, int64_t d_room, c
 }
 
 struct font_drawer {
-    static constexpr builtin_shader self = shader_font;
+    static constexpr plexo_shader_proc reference = ref::font;
     uint32_t* colour_buf;
     int64_t pixels, room;
     const uint8_t* atlas;
@@ -367,7 +367,7 @@ inline __m128i pre_half(__m128i (*half)(__m128i, __m128i), const __m128i w[7]) {
 }
 
 struct prewindow_drawer {
-    static constexpr builtin_shader self = shader_prewindow;
+    static constexpr plexo_shader_proc reference = ref::prewindow;
     const plexo_buffer* dst;
     int64_t s;
 
@@ -551,9 +551,9 @@ struct depth_pixels {
     }
 };
 
-template <depth_kind K, builtin_shader Self>
+template <depth_kind K, plexo_shader_proc Reference>
 struct depth_drawer {
-    static constexpr builtin_shader self = Self;
+    static constexpr plexo_shader_proc reference = Reference;
     static constexpr bool textured = K != depth_kind::flat;
     static constexpr bool accum = K == depth_kind::kristal;
     depth_span<K> ds;
@@ -603,7 +603,7 @@ void one_span(const plexo_span* sp, plexo_context* ctx) {
     D d;
     switch (d.prepare(*ctx)) {
         case ready::nothing: return;
-        case ready::reference: return reference_routines().proc[D::self](sp, ctx);
+        case ready::reference: return D::reference(sp, ctx);
         case ready::go: break;
     }
     d.span(*sp);
@@ -616,7 +616,7 @@ __attribute__((flatten)) void span_batch(const plexo_span* sp, int32_t count, pl
     switch (d.prepare(*ctx)) {
         case ready::nothing: return;
         case ready::reference:
-            for (int32_t i = 0; i < count; ++i) reference_routines().proc[D::self](&sp[i], ctx);
+            for (int32_t i = 0; i < count; ++i) D::reference(&sp[i], ctx);
             return;
         case ready::go: break;
     }
@@ -624,57 +624,38 @@ __attribute__((flatten)) void span_batch(const plexo_span* sp, int32_t count, pl
     d.finish(*ctx);
 }
 
-using keyed_2d = keyed_drawer<op_copy, shader_2d>;
-using keyed_2dmul = keyed_drawer<op_mul, shader_2dmul>;
-using keyed_2dmulover = keyed_drawer<op_mulover, shader_2dmulover>;
-using keyed_2dwindow = keyed_drawer<op_window, shader_2dwindow>;
-using depth_normal = depth_drawer<depth_kind::normal, shader_normal>;
-using depth_laut = depth_drawer<depth_kind::laut, shader_laut>;
-using depth_flat = depth_drawer<depth_kind::flat, shader_flat>;
-using depth_rumput = depth_drawer<depth_kind::rumput, shader_rumput>;
-using depth_kristal = depth_drawer<depth_kind::kristal, shader_kristal>;
-
-// The fast forms and their batch forms, in registration order; the empty routines are the
-// reference's own and have no batch form.
-struct fast_row {
-    plexo_shader_proc proc;
-    span_batch_proc batch;
-};
-template <class D>
-constexpr fast_row row_of() { return {one_span<D>, span_batch<D>}; }
-
-const fast_row fast_rows[builtin_shader_count] = {
-    row_of<depth_normal>(),    row_of<depth_laut>(),     row_of<depth_rumput>(), {nullptr, nullptr},
-    {nullptr, nullptr},        row_of<font_drawer>(),    row_of<prewindow_drawer>(), row_of<keyed_2dwindow>(),
-    row_of<keyed_2dmul>(),     row_of<keyed_2d>(),       row_of<keyed_2dmulover>(), {nullptr, nullptr},
-    row_of<depth_kristal>(),   row_of<depth_flat>()};
-
-routine_set make_fast_set() {
-    const routine_set& ref = reference_routines();
-    routine_set set;
-    for (int i = 0; i < builtin_shader_count; ++i) set.proc[i] = fast_rows[i].proc ? fast_rows[i].proc : ref.proc[i];
-    return set;
-}
+using keyed_2d = keyed_drawer<op_copy, ref::copy2d>;
+using keyed_2dmul = keyed_drawer<op_mul, ref::mul2d>;
+using keyed_2dmulover = keyed_drawer<op_mulover, ref::mulover2d>;
+using keyed_2dwindow = keyed_drawer<op_window, ref::window2d>;
+using depth_normal = depth_drawer<depth_kind::normal, ref::normal>;
+using depth_laut = depth_drawer<depth_kind::laut, ref::laut>;
+using depth_flat = depth_drawer<depth_kind::flat, ref::flat>;
+using depth_rumput = depth_drawer<depth_kind::rumput, ref::rumput>;
+using depth_kristal = depth_drawer<depth_kind::kristal, ref::kristal>;
 
 }  // namespace
 
-// ---- [SECTION] the fast set ----
+// ---- [SECTION] the fast forms by name ----
 
-const routine_set& fast_routines() {
-    static const routine_set set = make_fast_set();
-    return set;
-}
-
-span_batch_proc fast_batch_of(plexo_shader_proc proc) {
-    static plexo_shader_proc last = nullptr;  // draws come in runs with one routine
-    static span_batch_proc last_batch = nullptr;
-    if (proc == last) return last_batch;
-    span_batch_proc batch = nullptr;
-    for (const fast_row& r : fast_rows)
-        if (r.proc == proc && proc) batch = r.batch;
-    last = proc;
-    last_batch = batch;
-    return batch;
-}
+// sse2::name and sse2::name_batch: one span, and a whole draw's spans, with `drawer`.
+#define PLEXO_FAST_FORMS(name, drawer)                                                       \
+    void sse2::name(const plexo_span* sp, plexo_context* ctx) { one_span<drawer>(sp, ctx); } \
+    __attribute__((flatten)) void sse2::name##_batch(const plexo_span* sp, int32_t count,    \
+                                                      plexo_context* ctx) {                  \
+        span_batch<drawer>(sp, count, ctx);                                                  \
+    }
+PLEXO_FAST_FORMS(normal, depth_normal)
+PLEXO_FAST_FORMS(laut, depth_laut)
+PLEXO_FAST_FORMS(rumput, depth_rumput)
+PLEXO_FAST_FORMS(font, font_drawer)
+PLEXO_FAST_FORMS(prewindow, prewindow_drawer)
+PLEXO_FAST_FORMS(window2d, keyed_2dwindow)
+PLEXO_FAST_FORMS(mul2d, keyed_2dmul)
+PLEXO_FAST_FORMS(copy2d, keyed_2d)
+PLEXO_FAST_FORMS(mulover2d, keyed_2dmulover)
+PLEXO_FAST_FORMS(kristal, depth_kristal)
+PLEXO_FAST_FORMS(flat, depth_flat)
+#undef PLEXO_FAST_FORMS
 
 }  // namespace plexo

@@ -48,19 +48,19 @@ std::string element_name(const char* list, int64_t index) {
 
 // The routine of registry entry sh; ValueError for an index outside the table. Null for an
 // entry without a routine.
-plexo_shader_proc entry_routine(const char* method, int32_t sh) {
+span_routine entry_routine(const char* method, int32_t sh) {
     check_range(method, "sh", sh, 0, static_cast<int64_t>(shader_count()) - 1);
-    return shader_at(sh).proc;
+    return shader_at(sh).routine();
 }
 
 // draw_poly and draw_mesh have no fallback routine: an entry without one is refused.
-plexo_shader_proc required_routine(const char* method, int32_t sh) {
-    plexo_shader_proc proc = entry_routine(method, sh);
-    if (!proc)
+span_routine required_routine(const char* method, int32_t sh) {
+    const span_routine routine = entry_routine(method, sh);
+    if (!routine)
         raise_error(error_kind::value_error, std::string(method) + ": sh " + std::to_string(sh) +
                                                  " (\"" + shader_at(sh).name +
                                                  "\") has no routine");
-    return proc;
+    return routine;
 }
 
 // list[index] read as a number and converted to fixed point; ValueError naming the element
@@ -141,28 +141,28 @@ index_range cells_in_band(int64_t origin, int64_t first, int64_t last, int64_t l
 // ============================================================================================
 
 void sprite_quad(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
-                 int32_t v1, int32_t u2, int32_t v2, plexo_shader_proc proc) {
+                 int32_t v1, int32_t u2, int32_t v2, span_routine routine) {
     const auto quad = pixel_quad(x1, y1, x2, y2, u1, v1, u2, v2);
-    the_scene->renderer->draw(quad.data(), 4, texture_designation(tx), proc);
+    the_scene->renderer->draw(quad.data(), 4, texture_designation(tx), routine);
 }
 
 void window_cell(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u, int32_t v,
-                 plexo_shader_proc proc) {
+                 span_routine routine) {
     sprite_quad(window_texture, x, y, x + width, y + height, u, v, wrap_add(u, width),
-                wrap_add(v, height), proc ? proc : shader_2dwindow_proc());
+                wrap_add(v, height), routine ? routine : shader_2dwindow_routine());
 }
 
-void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, plexo_shader_proc blur,
-                  plexo_shader_proc cell_proc) {
+void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, span_routine blur,
+                  span_routine cell_routine) {
     const int32_t u0 = static_cast<int32_t>(static_cast<uint32_t>(m) * skin_columns);
     const int32_t right = x + cell * w, bottom = y + cell * h;
     auto at = [&](int64_t cx, int64_t cy, int32_t du, int32_t dv) {
         window_cell(static_cast<int32_t>(cx), static_cast<int32_t>(cy), cell, cell,
-                    wrap_add(u0, du), dv, cell_proc);
+                    wrap_add(u0, du), dv, cell_routine);
     };
 
     window_cell(x, y, cell * w + cell, cell * h + cell, u0, 0,
-                blur ? blur : shader_prewindow_proc());
+                blur ? blur : shader_prewindow_routine());
 
     // Cell offsets inside the skin: 0 for the left column / top row, 8 for the middle,
     // 16 for the right column / bottom row.
@@ -200,19 +200,19 @@ void draw_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     const char* method = "draw_sprite";
     require_scene(method);
     check_range(method, "tx", tx, 0, texture_count - 1);
-    plexo_shader_proc proc = entry_routine(method, sh);
+    const span_routine routine = entry_routine(method, sh);
     check_range(method, "x1", x1, x_pixel_min, x_pixel_max);
     check_range(method, "y1", y1, y_pixel_min, y_pixel_max);
     check_range(method, "x2", x2, x_pixel_min, x_pixel_max);
     check_range(method, "y2", y2, y_pixel_min, y_pixel_max);
-    sprite_quad(tx, x1, y1, x2, y2, u1, v1, u2, v2, proc ? proc : shader_2d_proc());
+    sprite_quad(tx, x1, y1, x2, y2, u1, v1, u2, v2, routine ? routine : shader_2d_routine());
 }
 
 void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {
     const char* method = "draw_poly";
     require_scene(method);
     check_range(method, "tx", tx, 0, texture_count - 1);
-    plexo_shader_proc proc = required_routine(method, sh);
+    const span_routine routine = required_routine(method, sh);
     const int64_t n = vtx.length() / 4;  // a remainder of one to three numbers is ignored
     check_range(method, "vertex count", n, 0, raster_max_vertices);
 
@@ -225,14 +225,14 @@ void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {
         const int32_t v = texel_position(method, "vtx", vtx, 4 * k + 3);
         polygon[k] = make_vertex(x, y, u, v);
     }
-    the_scene->renderer->draw(polygon, static_cast<int32_t>(n), texture_designation(tx), proc);
+    the_scene->renderer->draw(polygon, static_cast<int32_t>(n), texture_designation(tx), routine);
 }
 
 void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces, int32_t sh) {
     const char* method = "draw_mesh";
     require_scene(method);
     check_range(method, "tx", tx, 0, texture_count - 1);
-    plexo_shader_proc proc = required_routine(method, sh);
+    const span_routine routine = required_routine(method, sh);
     const uint32_t texture = texture_designation(tx);
 
     // Face by face: a face that cannot be read stops the method, the faces before it stay.
@@ -250,7 +250,7 @@ void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces
             const int32_t v = texel_position(method, "uv", uv, e + 1);
             face[k] = make_vertex(x, y, u, v);
         }
-        the_scene->renderer->draw(face, corners, texture, proc);
+        the_scene->renderer->draw(face, corners, texture, routine);
     }
 }
 

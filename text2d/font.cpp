@@ -17,8 +17,8 @@
 #include "core/error.h"
 #include "core/paths.h"
 #include "core/pool.h"
+#include "core/vary.h"
 #include "shading/registry.h"
-#include "shading/vary.h"
 
 namespace plexo {
 
@@ -44,16 +44,7 @@ bool read_font_file(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 void register_atlas(int32_t slot, const tfont& font) {
-    const int64_t size = int64_t{256} * font.atlas_rows;
-    const pool_extent ext = pool_block_extent(font.atlas, size);
-    plexo_buffer buffer{};
-    buffer.data = font.atlas;
-    buffer.size = size;
-    buffer.guard_before = ext.before;
-    buffer.guard_after = ext.after;
-    buffer.width = 256;
-    buffer.height = font.atlas_rows;
-    designation_set(font_designation(slot), buffer);
+    designate_block(font_designation(slot), font.atlas, int64_t{256} * font.atlas_rows, 256, font.atlas_rows);
 }
 
 }  // namespace
@@ -120,7 +111,7 @@ void font_table_release() {
 void fnt_init(int32_t ifnt, const std::string& name) {
     check_range("fnt_init", "ifnt", ifnt, 0, font_count - 1);
     load_font(ifnt, name);
-    font_table[ifnt].shader = shader_font_proc();
+    font_table[ifnt].shader = shader_font_routine();
 }
 
 }  // namespace plexo

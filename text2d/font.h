@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include "plexo_span.h"
+#include "core/raster.h"
 
 namespace plexo {
 
@@ -15,7 +15,7 @@ struct tglyph {
 };
 
 struct tfont {
-    plexo_shader_proc shader = nullptr;
+    span_routine shader;  // draws the glyph quads
     uint8_t* atlas = nullptr;  // rows of 256 coverage bytes, a frame block of width 64
     int32_t atlas_rows = 0;
     tglyph glyphs[256];

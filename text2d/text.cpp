@@ -13,7 +13,7 @@
 #include "core/raster.h"
 #include "core/renderer.h"
 #include "core/scene.h"
-#include "shading/vary.h"
+#include "core/vary.h"
 
 namespace plexo {
 

@@ -35,7 +35,7 @@ struct vector_list : number_list {
 struct driver {
     bool engine_path = false;
     int32_t sh = 0;
-    plexo_shader_proc proc = nullptr;
+    span_routine proc;
     int count = 0;
     sprite_pos* sprites = nullptr;
     std::vector<tvertex> quad_vertices;  // raster path: 4 per quad
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     driver d;
     d.engine_path = strcmp(path, "engine") == 0;
     d.sh = find_shader("shader2d");
-    d.proc = shader_at(d.sh).proc;
+    d.proc = shader_at(d.sh).routine();
     d.count = batch_items(w);
     batch_job job = {prepare, nullptr, check, &d};
     if (strcmp(w, "W3") == 0) {

@@ -20,8 +20,8 @@
 #include "core/pool.h"
 #include "core/raster.h"
 #include "core/renderer.h"
+#include "core/vary.h"
 #include "shading/routines.h"
-#include "shading/vary.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ int64_t covered_pixels(const std::vector<polygon>& polys) {
     return count;
 }
 
-void run(benchmark::State& state, const std::vector<polygon>& polys, plexo_shader_proc proc, bool reset_depth,
+void run(benchmark::State& state, const std::vector<polygon>& polys, span_routine proc, bool reset_depth,
          const char* unit, double per_iteration) {
     world& w = the_world();
     const int64_t pixels = covered_pixels(polys);
@@ -157,12 +157,13 @@ void run(benchmark::State& state, const std::vector<polygon>& polys, plexo_shade
     state.counters[unit] = benchmark::Counter(per_iteration, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-const routine_set& set_of(bool fast) { return fast ? fast_routines() : reference_routines(); }
+// The form of routine `sh` a registration with use_fast_routines(fast) gives.
+span_routine form_of(int sh, bool fast) { return builtin_form(builtin_routines[sh], fast); }
 
 // ---- the headline figures ----
 
 void BM_Shader2dUnitSprite(benchmark::State& state) {
-    run(state, big_sprite(), set_of(state.range(0)).proc[shader_2d], false, "sprites/s", 1);
+    run(state, big_sprite(), form_of(builtin("shader2d").index, state.range(0)), false, "sprites/s", 1);
 }
 BENCHMARK(BM_Shader2dUnitSprite)->ArgName("fast")->Arg(1)->Arg(0);
 
@@ -225,13 +226,13 @@ BENCHMARK(BM_LimitSelectAvx2);
 
 void BM_RotatedQuads(benchmark::State& state) {
     static const auto quads = rotated_quads(1000, false);
-    run(state, quads, set_of(state.range(0)).proc[shader_2d], false, "quads/s", 1000);
+    run(state, quads, form_of(builtin("shader2d").index, state.range(0)), false, "quads/s", 1000);
 }
 BENCHMARK(BM_RotatedQuads)->ArgName("fast")->Arg(1)->Arg(0);
 
 void BM_DepthTriangles(benchmark::State& state) {
     static const auto tris = triangles(5000);
-    run(state, tris, set_of(state.range(0)).proc[shader_normal], true, "triangles/s", 5000);
+    run(state, tris, form_of(builtin("shadernormal").index, state.range(0)), true, "triangles/s", 5000);
 }
 BENCHMARK(BM_DepthTriangles)->ArgName("fast")->Arg(1)->Arg(0);
 
@@ -241,21 +242,27 @@ BENCHMARK(BM_DepthTriangles)->ArgName("fast")->Arg(1)->Arg(0);
 // per pixel, 1 rotated quads.
 void BM_Routine(benchmark::State& state) {
     const int sh = int(state.range(0));
-    const bool three_d = sh == shader_normal || sh == shader_laut || sh == shader_rumput || sh == shader_kristal ||
-                         sh == shader_flat;
+    const bool three_d = sh == builtin("shadernormal").index || sh == builtin("shaderlaut").index ||
+                         sh == builtin("shaderrumput").index || sh == builtin("shaderkristal").index ||
+                         sh == builtin("shaderflat").index;
     static const auto quads2d = rotated_quads(200, false);
     static const auto quads3d = rotated_quads(200, true);
     static const auto sprite = big_sprite();
     std::vector<polygon> work = state.range(2) == 0 ? sprite : (three_d ? quads3d : quads2d);
-    if (sh == shader_font)
+    if (sh == builtin("shaderfont").index)
         for (auto& p : work) p.texture = PLEXO_DESIG_FONT0;
-    state.SetLabel(builtin_shader_names[sh]);
-    run(state, work, set_of(state.range(1)).proc[sh], three_d, "polygons/s", double(work.size()));
+    state.SetLabel(builtin_routines[sh].name);
+    run(state, work, form_of(sh, state.range(1)), three_d, "polygons/s", double(work.size()));
 }
 void routine_args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"routine", "fast", "work"});
-    for (int sh : {shader_2d, shader_2dmul, shader_2dmulover, shader_2dwindow, shader_font, shader_prewindow,
-                   shader_normal, shader_laut, shader_rumput, shader_kristal, shader_flat})
+    constexpr int working[] = {builtin("shader2d").index,        builtin("shader2dmul").index,
+                               builtin("shader2dmulover").index, builtin("shader2dwindow").index,
+                               builtin("shaderfont").index,      builtin("shaderprewindow").index,
+                               builtin("shadernormal").index,    builtin("shaderlaut").index,
+                               builtin("shaderrumput").index,    builtin("shaderkristal").index,
+                               builtin("shaderflat").index};
+    for (int sh : working)
         for (int work : {0, 1})
             for (int fast : {1, 0}) b->Args({sh, fast, work});
 }

@@ -18,8 +18,8 @@
 #include "core/raster.h"
 #include "core/scene.h"
 #include "core/texture.h"
+#include "core/vary.h"
 #include "shading/registry.h"
-#include "shading/vary.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct draw_job {
     std::vector<plexo::tvertex> vertices;  // `corners` per polygon
     int corners = 0;
     uint32_t texture = 0;
-    plexo_shader_proc shader = nullptr;
+    plexo::span_routine shader;
     bool depth = false;
 };
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     j.texture = plexo::texture_designation(0);
     if (w == "W4") {
         j.corners = 4;
-        j.shader = plexo::shader_at(plexo::find_shader("shader2d")).proc;
+        j.shader = plexo::shader_at(plexo::find_shader("shader2d")).routine();
         quad_corner* q = make_quads(items);
         for (int i = 0; i < items * 4; i++) {
             plexo::tvertex v{};
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     } else {
         j.corners = 3;
         j.depth = true;
-        j.shader = plexo::shader_at(plexo::find_shader("shadernormal")).proc;
+        j.shader = plexo::shader_at(plexo::find_shader("shadernormal")).routine();
         plexo::setvary(PLEXO_VARY_ZBUFFER, PLEXO_DESIG_SPARE0);
         bench_tri* t = make_triangles(items);
         for (int i = 0; i < items; i++)

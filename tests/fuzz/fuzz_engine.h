@@ -11,8 +11,8 @@
 
 #include "core/engine.h"
 #include "core/scene.h"
+#include "core/vary.h"
 #include "shading/registry.h"
-#include "shading/vary.h"
 #include "text2d/font.h"
 
 namespace plexo_fuzz {

@@ -108,18 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
             const uint32_t texture = in.below(130);
-            const int routine = in.below(plexo::builtin_shader_count);
+            const int routine = in.below(plexo::builtin_count);
             state before, fast;
             before.save();
-            r.draw(v, n, texture, plexo::fast_routines().proc[routine]);
+            r.draw(v, n, texture, plexo::builtin_form(plexo::builtin_routines[routine], true));
             fast.save();
             before.restore();
-            r.draw(v, n, texture, plexo::reference_routines().proc[routine]);
+            r.draw(v, n, texture, plexo::builtin_form(plexo::builtin_routines[routine], false));
             state reference;
             reference.save();
             if (fast.bytes != reference.bytes) {
                 std::fprintf(stderr, "fast and reference forms of %s differ\n",
-                             plexo::builtin_shader_names[routine]);
+                             plexo::builtin_routines[routine].name);
                 std::abort();
             }
         } else {

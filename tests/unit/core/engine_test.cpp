@@ -6,7 +6,7 @@
 #include "core/pool.h"
 #include "core/raster.h"
 #include "core/texture.h"
-#include "shading/vary.h"
+#include "core/vary.h"
 
 namespace {
 

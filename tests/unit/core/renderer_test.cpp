@@ -5,8 +5,8 @@
 
 #include "core/pool.h"
 #include "core/renderer.h"
+#include "core/vary.h"
 #include "image_writers.h"
-#include "shading/vary.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "core/error.h"
 #include "core/pool.h"
 #include "core/scene.h"
+#include "core/vary.h"
 #include "image_writers.h"
-#include "shading/vary.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "core/error.h"
 #include "core/pool.h"
 #include "core/texture.h"
+#include "core/vary.h"
 #include "image_writers.h"
-#include "shading/vary.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "core/renderer.h"
 #include "core/scene.h"
 #include "core/texture.h"
+#include "core/vary.h"
 #include "shading/registry.h"
-#include "shading/vary.h"
 #include "text2d/draw2d.h"
 #include "text2d/draw2d_quads.h"
 

@@ -31,7 +31,7 @@ std::vector<cell_at> designed_cells(int32_t x, int32_t y, int32_t w, int32_t h) 
 
 // The window drawn cell by cell in the designed order, every cell drawn.
 void reference_window(int32_t m, int32_t x, int32_t y, int32_t w, int32_t h) {
-    window_cell(x, y, 8 * w + 8, 8 * h + 8, 24 * m, 0, shader_prewindow_proc());
+    window_cell(x, y, 8 * w + 8, 8 * h + 8, 24 * m, 0, shader_prewindow_routine());
     for (const cell_at& c : designed_cells(x, y, w, h))
         window_cell(c.x, c.y, 8, 8, 24 * m + c.du, c.dv, nullptr);
 }
@@ -153,7 +153,7 @@ TEST_F(Window, HugeWindowDrawsItsVisiblePart) {
     paint_skin(0);
     paint_frame();
     const int32_t x = -32000, y = -100000000, w = 8000, h = 16000000;
-    window_cell(x, y, 8 * w + 8, 8 * h + 8, 0, 0, shader_prewindow_proc());
+    window_cell(x, y, 8 * w + 8, 8 * h + 8, 0, 0, shader_prewindow_routine());
     for (int32_t cy = y + 8 * ((-8 - y) / 8); cy < frame_h; cy += 8)
         for (int32_t cx = x + 8 * ((-8 - x) / 8); cx < frame_w; cx += 8)
             window_cell(cx, cy, 8, 8, 8, 8, nullptr);

@@ -10,9 +10,9 @@
 
 #include "core/engine.h"
 #include "core/scene.h"
+#include "core/vary.h"
 #include "display/display.h"
 #include "host/methods.h"
-#include "shading/vary.h"
 
 namespace {
 

@@ -219,7 +219,7 @@ protected:
     // is, for a replay.
     struct drawn_case {
         int shader = 0;
-        std::function<void(plexo_shader_proc)> draw;
+        std::function<void(span_routine)> draw;
         std::function<std::string()> describe;
     };
 
@@ -247,15 +247,15 @@ protected:
     // returns the checksum of the reference outcome, or fails naming the case.
     uint64_t compare(const drawn_case& k, const char* what, uint32_t seed, int i, bool verbose) {
         const state before = save();
-        k.draw(reference_routines().proc[k.shader]);
+        k.draw(builtin_form(builtin_routines[k.shader], false));
         const state ref = save();
         restore(before);
-        k.draw(fast_routines().proc[k.shader]);
+        k.draw(builtin_form(builtin_routines[k.shader], true));
         const state fast = save();
         const bool same = ref.colour == fast.colour && ref.depth == fast.depth && ref.accum == fast.accum &&
                           ref.texture == fast.texture && ref.vary == fast.vary;
         EXPECT_TRUE(same) << what << ": seed " << seed << " case " << i << " shader "
-                          << builtin_shader_names[k.shader] << " frame " << w << " x " << h
+                          << builtin_routines[k.shader].name << " frame " << w << " x " << h
                           << " (replay: --case=" << i << ")";
         uint64_t hsh = 0xCBF29CE484222325ull;
         hsh = fnv(hsh, ref.colour.data(), ref.colour.size() * 4);
@@ -264,7 +264,7 @@ protected:
         hsh = fnv(hsh, ref.vary.data(), ref.vary.size() * 4);
         if (verbose)
             std::printf("%s case %d: shader %s, frame %d x %d, %s\n%s  reference outcome %016" PRIx64 "\n%s",
-                        what, i, builtin_shader_names[k.shader], w, h, buffers().c_str(),
+                        what, i, builtin_routines[k.shader].name, w, h, buffers().c_str(),
                         k.describe().c_str(), hsh, same ? "  both forms agree\n" : first_difference(ref, fast).c_str());
         return hsh;
     }
@@ -322,13 +322,13 @@ protected:
 
     // Every other case hands the spans of a fast routine to its batch form, as the
     // rasteriser does, the rest one span at a time.
-    void run_spans(plexo_shader_proc proc, std::vector<plexo_span>& sp, int i) {
-        const span_batch_proc batch = i % 2 ? fast_batch_of(proc) : nullptr;
+    void run_spans(span_routine routine, std::vector<plexo_span>& sp, int i) {
+        const span_batch_proc batch = i % 2 ? routine.batch : nullptr;
         if (batch) {
             batch(sp.data(), int32_t(sp.size()), &c->ctx);
             return;
         }
-        for (auto& s : sp) proc(&s, &c->ctx);
+        for (auto& s : sp) routine.proc(&s, &c->ctx);
     }
 
     plexo_span random_span() {
@@ -357,20 +357,20 @@ public:  // the case makers, named by the rows of `suites`
     drawn_case polygon_case(raster_frame f, std::vector<std::vector<tvertex>> polys, int shader) {
         auto drawn = std::make_shared<std::vector<std::vector<tvertex>>>(std::move(polys));
         return {shader,
-                [this, f, drawn](plexo_shader_proc proc) {
+                [this, f, drawn](span_routine proc) {
                     for (auto& p : *drawn) raster_polygon(f, p.data(), int32_t(p.size()), proc, c->ctx);
                 },
                 [f, drawn] { return describe_polygons(f, *drawn); }};
     }
     drawn_case span_case(std::vector<plexo_span> sp, int shader, int i) {
         auto drawn = std::make_shared<std::vector<plexo_span>>(std::move(sp));
-        return {shader, [this, drawn, i](plexo_shader_proc proc) { run_spans(proc, *drawn, i); },
+        return {shader, [this, drawn, i](span_routine proc) { run_spans(proc, *drawn, i); },
                 [drawn] { return describe_spans(*drawn); }};
     }
 
     // Random polygons, any routine.
     drawn_case random_polygons(int) {
-        const int shader = in(0, builtin_shader_count - 1);
+        const int shader = in(0, builtin_count - 1);
         const raster_frame f = clipped_frame();
         std::vector<std::vector<tvertex>> polys(size_t(in(1, 3)));
         for (auto& p : polys) p = polygon();
@@ -379,7 +379,7 @@ public:  // the case makers, named by the rows of `suites`
 
     // Random spans, any routine.
     drawn_case random_spans(int i) {
-        const int shader = in(0, builtin_shader_count - 1);
+        const int shader = in(0, builtin_count - 1);
         std::vector<plexo_span> sp(size_t(in(1, 3)));
         for (auto& s : sp) s = random_span();
         return span_case(std::move(sp), shader, i);
@@ -432,7 +432,7 @@ public:  // the case makers, named by the rows of `suites`
                      tvertex{(x + gw) << 16, (y + gh) << 4, {0, u + gw, v + gh, 0, 0, 0}},
                      tvertex{x << 16, (y + gh) << 4, {0, u, v + gh, 0, 0, 0}}};
             } else {  // rotated quads (any routine), triangles with depth (3D routines)
-                shader = in(0, builtin_shader_count - 1);
+                shader = in(0, builtin_count - 1);
                 const bool tri = kind == 3;
                 const double a = std::uniform_real_distribution<double>(0, 6.2831853)(rng);
                 const double size = in(2, 70), cx = x + size / 2, cy = y + size / 2;

@@ -17,9 +17,9 @@
 #include "core/pool.h"
 #include "core/raster.h"
 #include "core/raster_walk.h"
+#include "core/vary.h"
 #include "shading/registry.h"
 #include "shading/routines.h"
-#include "shading/vary.h"
 
 namespace raster_test {
 
@@ -111,17 +111,35 @@ protected:
     void TearDown() override { engine_stop(); }
 };
 
+// Indices of the built-in routines the tests name, from the routine table.
+constexpr int shader_normal = builtin("shadernormal").index;
+constexpr int shader_laut = builtin("shaderlaut").index;
+constexpr int shader_rumput = builtin("shaderrumput").index;
+constexpr int shader_reflect = builtin("shaderreflect").index;
+constexpr int shader_fog = builtin("shaderfog").index;
+constexpr int shader_font = builtin("shaderfont").index;
+constexpr int shader_prewindow = builtin("shaderprewindow").index;
+constexpr int shader_2dwindow = builtin("shader2dwindow").index;
+constexpr int shader_2dmul = builtin("shader2dmul").index;
+constexpr int shader_2d = builtin("shader2d").index;
+constexpr int shader_2dmulover = builtin("shader2dmulover").index;
+constexpr int shader_hutan = builtin("shaderhutan").index;
+constexpr int shader_kristal = builtin("shaderkristal").index;
+constexpr int shader_flat = builtin("shaderflat").index;
+
 // The two forms of the built-in routines, for tests that hold both to the same table.
 struct form {
     const char* name;
-    const routine_set& (*set)();
+    bool fast;
 };
 inline void PrintTo(const form& f, std::ostream* os) { *os << f.name; }
-inline const form forms[] = {{"reference", reference_routines}, {"fast", fast_routines}};
+inline const form forms[] = {{"reference", false}, {"fast", true}};
 
 class routine_test : public engine_test, public ::testing::WithParamInterface<form> {
 protected:
-    void run(int shader, const plexo_span& sp, canvas& c) { GetParam().set().proc[shader](&sp, &c.ctx); }
+    void run(int shader, const plexo_span& sp, canvas& c) {
+        builtin_form(builtin_routines[shader], GetParam().fast).proc(&sp, &c.ctx);
+    }
 };
 
 inline std::string form_name(const ::testing::TestParamInfo<form>& info) { return info.param.name; }

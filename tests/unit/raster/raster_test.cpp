@@ -209,7 +209,7 @@ TEST_F(raster, EachDrawSeesTheCurrentBuffers) {
     // "shader2d" through its batch form: texel 1 of row 0 of whichever block is current.
     a[1] = 0x111111;
     b[1] = 0x222222;
-    const plexo_shader_proc s2d = fast_routines().proc[shader_2d];
+    const span_routine s2d = builtin_form(builtin("shader2d"), true);
     raster_draw(r, quad.data(), 4, texture_designation(5), s2d);
     EXPECT_EQ(r.current[1], 0x222222u);
     designate(a);

@@ -37,7 +37,7 @@ TEST_F(registry, BuiltinsInTheirOrder) {
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(shader_at(i).name, names[i]);
         EXPECT_NE(shader_at(i).proc, nullptr);
-        EXPECT_EQ(shader_at(i).proc, fast_routines().proc[i]);
+        EXPECT_EQ(shader_at(i).proc, builtin_routines[i].fast);
     }
     struct {
         const char* name;
@@ -46,10 +46,10 @@ TEST_F(registry, BuiltinsInTheirOrder) {
                    {"SHADER2D", 9},     {"shaderflat", 13}, {"shaderKristal", 12}, {"nosuch", 0},
                    {"", 0},             {"shader2d ", 0},   {"5", 0}};
     for (auto k : lookups) EXPECT_EQ(getshader(k.name), k.index) << k.name;
-    EXPECT_EQ(shader_font_proc(), shader_at(5).proc);
-    EXPECT_EQ(shader_2d_proc(), shader_at(9).proc);
-    EXPECT_EQ(shader_2dwindow_proc(), shader_at(7).proc);
-    EXPECT_EQ(shader_prewindow_proc(), shader_at(6).proc);
+    EXPECT_EQ(shader_font_routine(), shader_at(5).routine());
+    EXPECT_EQ(shader_2d_routine(), shader_at(9).routine());
+    EXPECT_EQ(shader_2dwindow_routine(), shader_at(7).routine());
+    EXPECT_EQ(shader_prewindow_routine(), shader_at(6).routine());
 }
 
 TEST_F(registry, LowerCasingIsAsciiOnly) {
@@ -67,8 +67,8 @@ TEST_F(registry, ReferenceFormsOnRequest) {
     use_fast_routines(false);
     EXPECT_FALSE(fast_routines_in_use());
     register_builtin_shaders();
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(shader_at(i).proc, reference_routines().proc[i]);
-    EXPECT_EQ(shader_font_proc(), reference_routines().proc[shader_font]);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(shader_at(i).proc, builtin_routines[i].reference);
+    EXPECT_EQ(shader_font_routine(), span_routine{builtin("shaderfont").reference});
 }
 
 TEST_F(registry, SetvaryStoresAnyValue) {

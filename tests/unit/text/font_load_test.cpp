@@ -154,7 +154,7 @@ TEST_F(TextTest, BadFilesLeaveTheSlotAsItWas) {
             EXPECT_EQ(after.glyphs[code].w, before.glyphs[code].w) << code;
             EXPECT_EQ(after.glyphs[code].u, before.glyphs[code].u) << code;
         }
-        EXPECT_EQ(after.shader, shader_font_proc());
+        EXPECT_EQ(after.shader, shader_font_routine());
         EXPECT_EQ(pool_blocks_in_use(), blocks);
         EXPECT_EQ(designation_resolve(PLEXO_DESIG_FONT0 + 5).data, before.atlas);
     }
@@ -208,13 +208,13 @@ TEST_F(TextTest, AtlasIsAFrameBlockRegisteredAsTheSlotsDesignation) {
 TEST_F(TextTest, FntInitSetsTheFontRoutineAndChecksTheSlot) {
     scene_destroy();  // fnt_init needs no scene
     fnt_init(9, "no-such-font.fnt");
-    EXPECT_EQ(font_table[9].shader, shader_font_proc());
+    EXPECT_EQ(font_table[9].shader, shader_font_routine());
     EXPECT_EQ(font_table[9].atlas, nullptr) << "a missing file loads nothing";
 
     font_table[0].shader = nullptr;
     write("a.fnt", grid_font().bytes());
     fnt_init(0, "a.fnt");
-    EXPECT_EQ(font_table[0].shader, shader_font_proc());
+    EXPECT_EQ(font_table[0].shader, shader_font_routine());
     EXPECT_TRUE(font_table[0].glyphs['A'].present);
 
     for (int bad : {-1, 10}) {

@@ -20,8 +20,8 @@
 #include "core/pool.h"
 #include "core/renderer.h"
 #include "core/scene.h"
+#include "core/vary.h"
 #include "shading/registry.h"
-#include "shading/vary.h"
 #include "text2d/font.h"
 #include "text2d/text.h"
 

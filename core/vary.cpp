@@ -1,7 +1,8 @@
-// designation.cpp
-// The designation table behind the vary block's buffer slots.
-#include "shading/vary.h"
+// vary.cpp
+// The vary block pointer, the designation table behind its buffer slots, and setvary.
+#include "core/vary.h"
 #include "core/error.h"
+#include "core/pool.h"
 
 namespace plexo {
 
@@ -15,6 +16,13 @@ uint64_t changes = 0;
 void designation_set(uint32_t number, const plexo_buffer& buffer) {
     ++changes;
     if (number < PLEXO_DESIG_COUNT && number != PLEXO_DESIG_NONE) table[number] = buffer;
+}
+
+void designate_block(uint32_t number, const void* data, int64_t bytes, int32_t width, int32_t height) {
+    const pool_extent e = pool_block_extent(data, bytes);
+    // The table hands out writable buffers; the owners' blocks are theirs to write.
+    uint8_t* start = static_cast<uint8_t*>(const_cast<void*>(data));
+    designation_set(number, plexo_buffer{start, bytes, e.before, e.after, width, height});
 }
 
 void designation_clear(uint32_t number) {

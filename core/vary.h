@@ -1,7 +1,8 @@
 // vary.h
 // The vary block and the designation table: how the engine, scripts and span routines
 // name buffers in 32-bit slots. One table maps a designation number to memory and size;
-// the owners of buffers (renderer, textures, fonts, background) keep their entries current.
+// the owners of buffers (renderer, textures, fonts, background), all in the engine, keep
+// their entries current.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@ extern uint32_t* vary;
 
 // Records what designation `number` refers to; numbers outside 0..PLEXO_DESIG_COUNT-1 are ignored.
 void designation_set(uint32_t number, const plexo_buffer& buffer);
+// designation_set for `bytes` bytes of a pool block from `data`, width x height elements,
+// with the guard bytes of the block's allocation around them.
+void designate_block(uint32_t number, const void* data, int64_t bytes, int32_t width, int32_t height);
 // Makes `number` designate nothing.
 void designation_clear(uint32_t number);
 // The buffer `number` designates; a zeroed plexo_buffer (data null) for none or any other number.
