@@ -15,7 +15,7 @@ demo: build
 	@bash scripts/run-demo.sh $(BUILD)
 
 test: build
-	@bash scripts/run-tests.sh $(BUILD)
+	@JOBS=$(JOBS) bash scripts/run-tests.sh $(BUILD)
 
 bench: deps
 	@PLEXO_EXTRA=bench bash scripts/install-deps.sh
