@@ -1,5 +1,5 @@
 // canvas.h
-// A plain 0x00RRGGBB picture that the asset painters draw into and the writers encode.
+// A plain 0x00RRGGBB picture that the asset painters draw into and core's image writers encode.
 // Everything is deterministic: the same build writes the same bytes.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "core/image.h"
 #include "paint.h"
 #include "sounds.h"
 #include "writers.h"
@@ -44,9 +45,12 @@ bool write(const asset& a, const std::string& dir) {
         return ok;
     }
     assets::canvas c = a.paint();
-    bool ok = a.kind == format::png    ? assets::write_png(path, c, error)
-              : a.kind == format::jpeg ? assets::write_jpeg(path, c, jpeg_quality, error)
-                                       : assets::write_bmp(path, c, error);
+    const plexo::image img{c.width, c.height, std::move(c.px)};
+    // Core's writers, the ones the engine writes its cache copies with: 8-bit RGB PNG,
+    // baseline JPEG, 24-bit BMP.
+    bool ok = a.kind == format::png    ? plexo::image_save_png(path, img, error)
+              : a.kind == format::jpeg ? plexo::image_save_jpeg(path, img, jpeg_quality, error)
+                                       : plexo::image_save_bmp(path, img, error);
     if (!ok) std::fprintf(stderr, "plexo-assets: cannot write %s: %s\n", path.c_str(), error.c_str());
     return ok;
 }
