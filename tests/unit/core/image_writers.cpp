@@ -14,7 +14,7 @@
 #include <png.h>
 
 #include "core/engine.h"
-#include "core/scene.h"
+#include "core/image.h"
 
 namespace plexo_test {
 
@@ -73,26 +73,27 @@ void write_png(const std::string& path, const png_spec& s) {
     std::fclose(f);
 }
 
+namespace {
+
+// Plain kinds go through core's writers; what the decoders must also read comes from the
+// libraries directly above and below.
+plexo::image picture(int w, int h, const pixel_fn& pixel) {
+    plexo::image img{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.texels.push_back(pixel(x, y));
+    return img;
+}
+
+}  // namespace
+
 void write_png_rgba(const std::string& path, int w, int h, const pixel_fn& pixel) {
-    png_spec s;
-    s.width = w;
-    s.height = h;
-    s.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
-    s.samples = [&](int x, int y, int c) {
-        const uint32_t v = pixel(x, y);
-        const int shift[4] = {16, 8, 0, 24};
-        return int((v >> shift[c]) & 0xFF);
-    };
-    write_png(path, s);
+    std::string reason;
+    ASSERT_TRUE(plexo::image_save_png(path, picture(w, h, pixel), reason, plexo::png_kind::rgba)) << path << ": " << reason;
 }
 
 void write_png_rgb(const std::string& path, int w, int h, const pixel_fn& pixel) {
-    png_spec s;
-    s.width = w;
-    s.height = h;
-    s.colour_type = PNG_COLOR_TYPE_RGB;
-    s.samples = [&](int x, int y, int c) { return int((pixel(x, y) >> (16 - 8 * c)) & 0xFF); };
-    write_png(path, s);
+    std::string reason;
+    ASSERT_TRUE(plexo::image_save_png(path, picture(w, h, pixel), reason)) << path << ": " << reason;
 }
 
 void write_jpeg(const std::string& path, int w, int h, const pixel_fn& pixel, int quality, jpeg_kind kind,
@@ -136,6 +137,11 @@ void write_jpeg(const std::string& path, int w, int h, const pixel_fn& pixel, in
 }
 
 void write_bmp(const std::string& path, int w, int h, const pixel_fn& pixel, int bits) {
+    if (bits == 24) {
+        std::string reason;
+        ASSERT_TRUE(plexo::image_save_bmp(path, picture(w, h, pixel), reason)) << path << ": " << reason;
+        return;
+    }
     SDL_Surface* s = nullptr;
     if (bits == 8) {
         s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
@@ -168,23 +174,6 @@ void write_file(const std::string& path, const std::string& bytes) {
 bool file_exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
-}
-
-void engine_fixture::SetUp() {
-    old_dir_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/plexo-core-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    plexo::engine_start();
-}
-
-void engine_fixture::TearDown() {
-    plexo::scene_destroy();
-    plexo::engine_stop();
-    if (!old_dir_.empty()) (void)chdir(old_dir_.c_str());
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 }  // namespace plexo_test

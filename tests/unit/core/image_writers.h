@@ -1,6 +1,8 @@
 // image_writers.h
-// Test images written with the real libraries (libpng, libjpeg, SDL2's BMP writer), and a
-// fixture that runs each test with a started engine in a fresh working directory.
+// Test images: 8-bit RGB and RGBA PNG and 24-bit BMP through core's writers; every other
+// kind (grey, palette, 16-bit and interlaced PNG; grey, CMYK and progressive JPEG; 8- and
+// 32-bit BMP) with the real libraries (libpng, libjpeg, SDL2's BMP writer); and a fixture
+// the engine fixture (tests/unit/common/engine_fixture.h) the core tests run in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/unit/common/engine_fixture.h"
 
 namespace plexo_test {
 
@@ -38,19 +42,10 @@ void write_jpeg(const std::string& path, int w, int h, const pixel_fn& pixel, in
                 jpeg_kind kind = jpeg_kind::rgb, bool progressive = false);
 
 // BMP through SDL: 24-bit, 32-bit (with alpha mask) or 8-bit palettised.
-void write_bmp(const std::string& path, int w, int h, const pixel_fn& pixel, int bits = 24);
+void write_bmp(const std::string& path, int w, int h, const pixel_fn& pixel, int bits = 24);  // 24: core's
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
-
-// Each test runs in its own empty temporary working directory with the engine started.
-class engine_fixture : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::string dir_;
-    std::string old_dir_;
-};
 
 }  // namespace plexo_test

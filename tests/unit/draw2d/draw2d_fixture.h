@@ -20,6 +20,7 @@
 #include "shading/registry.h"
 #include "text2d/draw2d.h"
 #include "text2d/draw2d_quads.h"
+#include "tests/unit/common/engine_fixture.h"
 
 namespace draw2d_test {
 
@@ -94,30 +95,22 @@ inline void fill_where(int32_t id) {
         for (int u = 0; u < 512; ++u) t[v * 512 + u] = where(u, v);
 }
 
-class Draw2d : public ::testing::Test {
+// The engine fixture with the scene and the built-ins, then a recorder and a missing routine.
+class Draw2d : public plexo_test::engine_fixture {
 protected:
     int32_t sh_2d = 0, sh_record = 0, sh_missing = 0;
 
+    Draw2d() : engine_fixture({frame_w, frame_h, backdrop, true, false}) {}
     void SetUp() override {
-        engine_start();
-        scene_create(frame_w, frame_h);
-        shader_table_clear();
-        register_builtin_shaders();
+        engine_fixture::SetUp();
         sh_2d = find_shader("shader2d");
         sh_record = shader_count();
         register_shader("record", &record<0>);
         sh_missing = shader_count();
         register_shader("missing", nullptr);  // a library name the library does not export
-        the_scene->renderer->clear(backdrop);
         seen.clear();
     }
-    void TearDown() override {
-        scene_destroy();
-        shader_table_clear();
-        engine_stop();
-    }
 
-    static uint32_t* frame() { return the_scene->renderer->current; }
     static uint32_t pixel(int x, int y) { return frame()[y * frame_w + x]; }
     static std::vector<uint32_t> snapshot() { return {frame(), frame() + frame_w * frame_h}; }
 };

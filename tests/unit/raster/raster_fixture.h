@@ -20,6 +20,7 @@
 #include "core/vary.h"
 #include "shading/registry.h"
 #include "shading/routines.h"
+#include "tests/unit/common/engine_fixture.h"
 
 namespace raster_test {
 
@@ -101,15 +102,7 @@ inline plexo_span make_span(int32_t first, int32_t count, std::initializer_list<
 inline uint32_t float_bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // An engine per test: pool, vary block and the rasteriser's tables.
-class engine_test : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine_start();
-        std::memset(vary, 0, PLEXO_VARY_SLOTS * 4);
-        vary[PLEXO_VARY_OPACITY] = 256;
-    }
-    void TearDown() override { engine_stop(); }
-};
+using engine_test = plexo_test::engine_fixture;
 
 // Indices of the built-in routines the tests name, from the routine table.
 constexpr int shader_normal = builtin("shadernormal").index;

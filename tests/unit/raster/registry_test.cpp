@@ -92,23 +92,10 @@ TEST_F(registry, SetvaryStoresAnyValue) {
 }
 
 // A fresh working directory, left again at the end.
+// The fixture's working directory is where "shader.dll" is looked for.
 class in_temp_dir : public registry {
 protected:
-    fs::path old, dir;
-    void SetUp() override {
-        registry::SetUp();
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("plexo-registry-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(dir);
-        registry::TearDown();
-    }
-    void put_library(const std::string& as = "shader.dll") { fs::copy_file(PLEXO_TEST_SHADERLIB, dir / as); }
+    void put_library(const std::string& as = "shader.dll") { fs::copy_file(PLEXO_TEST_SHADERLIB, dir_ / as); }
 };
 
 TEST_F(in_temp_dir, ExternalRoutinesFollowTheBuiltins) {

@@ -141,7 +141,7 @@ TEST_F(TextTest, BadFilesLeaveTheSlotAsItWas) {
         const tfont before = font_table[5];
         const std::vector<uint8_t> atlas(before.atlas, before.atlas + 256 * 9);
         const size_t blocks = pool_blocks_in_use();
-        std::filesystem::remove(dir / "bad.fnt");
+        std::filesystem::remove(dir_ / "bad.fnt");
         if (c.exists) write("bad.fnt", c.bytes);
 
         EXPECT_NO_THROW(fnt_init(5, "bad.fnt"));
@@ -159,7 +159,7 @@ TEST_F(TextTest, BadFilesLeaveTheSlotAsItWas) {
         EXPECT_EQ(designation_resolve(PLEXO_DESIG_FONT0 + 5).data, before.atlas);
     }
     // A folder given as the font name is not a font either.
-    std::filesystem::create_directories(dir / "folder.fnt");
+    std::filesystem::create_directories(dir_ / "folder.fnt");
     const uint8_t* atlas = font_table[5].atlas;
     fnt_init(5, "folder.fnt");
     EXPECT_EQ(font_table[5].atlas, atlas);

@@ -184,7 +184,7 @@ TEST_F(TextTest, MadeFontLoadsAndMeasuresAsTheToolSays) {
         const tool_run r = run_tool(args + " '" + c.font + "' " + std::to_string(c.size) + " made.fnt");
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find(std::to_string(c.glyphs) + " glyphs"), std::string::npos) << r.out;
-        EXPECT_TRUE(std::filesystem::exists(dir / "preview.png"));
+        EXPECT_TRUE(std::filesystem::exists(dir_ / "preview.png"));
 
         fnt_init(3, "made.fnt");
         const tfont& font = font_table[3];
@@ -237,7 +237,7 @@ TEST_F(TextTest, ToolSaysClearlyWhatItCannotMake) {
         const tool_run r = run_tool(c.args);
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
-        std::ifstream f(dir / "keep.fnt");
+        std::ifstream f(dir_ / "keep.fnt");
         std::string content((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         EXPECT_EQ(content, "old") << "a failed run leaves the output as it was";
     }

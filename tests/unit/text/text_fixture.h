@@ -24,6 +24,7 @@
 #include "shading/registry.h"
 #include "text2d/font.h"
 #include "text2d/text.h"
+#include "tests/unit/common/engine_fixture.h"
 
 namespace text_test {
 
@@ -86,38 +87,15 @@ inline void record_span(const plexo_span* s, plexo_context* ctx) {
                                  s->start[1], s->start[2], s->step[1], s->step[2]});
 }
 
-class TextTest : public ::testing::Test {
+// The engine fixture with the scene and the built-ins; relative font names resolve in dir_.
+class TextTest : public plexo_test::engine_fixture {
 protected:
-    std::filesystem::path dir;
-    std::filesystem::path previous_dir;
-
+    TextTest() : engine_fixture({frame_w, frame_h, backdrop, true, false}) {}
     void SetUp() override {
-        char tmpl[] = "/tmp/plexo-text-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        previous_dir = std::filesystem::current_path();
-        std::filesystem::current_path(dir);  // relative font names resolve here
-        engine_start();
-        vary[PLEXO_VARY_OPACITY] = 256;
-        scene_create(frame_w, frame_h);
-        shader_table_clear();
-        register_builtin_shaders();
-        the_scene->renderer->clear(backdrop);
+        engine_fixture::SetUp();
         seen.clear();
     }
-    void TearDown() override {
-        font_table_release();
-        scene_destroy();
-        shader_table_clear();
-        engine_stop();
-        std::filesystem::current_path(previous_dir);
-        std::filesystem::remove_all(dir);
-    }
 
-    void write(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
     // Loads the file into the slot with fnt_init and, when asked, swaps in the recorder.
     void load(int slot, const font_file& f, bool recording = false) {
         write("f.fnt", f.bytes());
@@ -125,7 +103,6 @@ protected:
         if (recording) font_table[slot].shader = &record_span;
     }
 
-    static uint32_t* frame() { return the_scene->renderer->current; }
     static std::vector<uint32_t> snapshot() { return {frame(), frame() + frame_w * frame_h}; }
 };
 
