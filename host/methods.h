@@ -17,8 +17,9 @@ namespace plexo {
 // clock, then appends the 37 rows in their order.
 void register_methods(script_module& module);
 
-// The 37 rows. !!! The documentation texts and formats are what scripts see; the README's
-// method table lists the same rows. !!!
+// The 37 rows. !!! The documentation texts and formats are what scripts see; README.md,
+// docs/methods.md and tests/scripts/host/module_table.py copy them, and the test
+// docs.method_tables (tests/docs/) holds those copies to this table. !!!
 std::span<const method_def> plexo_method_table();
 
 // The pacing of flipbuffer on the monotonic clock; tests assign a pacer over their own clock.
