@@ -5,7 +5,7 @@ import os
 import subprocess
 
 import bench_common as bc
-import images
+import plexo_drivelib as images
 
 
 def write_texture(path):

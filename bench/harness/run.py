@@ -25,9 +25,10 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 PEERS_DIR = os.path.join(ROOT, "bench", "peers")
 WORKLOADS_DIR = os.path.join(ROOT, "bench", "workloads")
 sys.path.insert(0, PEERS_DIR)
+sys.path.insert(0, os.path.join(ROOT, "tests", "scripts", "lib"))  # plexo_drivelib
 
 import assets  # noqa: E402
-import images  # noqa: E402
+import plexo_drivelib as images  # noqa: E402
 import plan  # noqa: E402
 import report  # noqa: E402
 import runner  # noqa: E402

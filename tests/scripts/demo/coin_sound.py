@@ -21,8 +21,9 @@ import tempfile
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from drive_demo import copy_demo  # noqa: E402
-from xsession import XError, XSession  # noqa: E402
+from plexo_drivelib import XError, XSession  # noqa: E402
 
 # Python 2, run by plexo in place of main.py. place_coin() asks rnd(3), then rnd(590) and
 # rnd(150): these answers put every coin at (300, 300), where the blob starts.

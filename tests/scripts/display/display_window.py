@@ -5,8 +5,7 @@ from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())  # the helpers lie beside the script
 import plexo
-import pictures
-import xwin
+import plexo_testlib as testlib
 
 TITLE = "plexo-display-window"
 W, H = 320, 240
@@ -14,9 +13,9 @@ W, H = 320, 240
 plexo.init_plexo(1, W, H, [], TITLE)
 first = plexo.getevents()
 assert first and first[0] == [1, 0, 0], first  # WM_CREATE leads
-window = xwin.find_window(TITLE)
+window = testlib.find_window(TITLE)
 assert window, "no X window named %r" % TITLE
-sw, sh = xwin.screen_size()
+sw, sh = testlib.screen_size()
 
 
 def centred(width, height):
@@ -33,18 +32,18 @@ def show(clear=None):
 
 
 def expect_shot(expected, what):
-    shot = xwin.shot_of_client(window)
+    shot = testlib.shot_of_client(window)
     bad = shot.mismatches(expected)
     assert not bad, "%s: %dx%d shows %r" % (what, shot.width, shot.height, bad)
 
 
-rect = xwin.client_rect(window)
+rect = testlib.client_rect(window)
 assert rect == centred(W, H), (rect, centred(W, H))
 
-pictures.write_quadrant_bmp("quadrants.bmp", W, H)
+testlib.write_quadrant_bmp("quadrants.bmp", W, H)
 plexo.scn_background("quadrants.bmp")
 show()
-expect_shot(lambda x, y: pictures.quadrant(x, y, W, H), "the frame")
+expect_shot(lambda x, y: testlib.quadrant(x, y, W, H), "the frame")
 for colour in (0x3366CC, 0xFFFFFF, 0x000001):
     show(colour)
     expect_shot(lambda x, y: colour, "cleared to %06X" % colour)
@@ -52,18 +51,18 @@ for colour in (0x3366CC, 0xFFFFFF, 0x000001):
 # Zoom C, A, then B: without a window manager the outer size is the client size, so the
 # client area becomes 3/2, 1/2 and 1 times the frame, centred each time. The frame's every
 # pixel has a colour of its own, so each screen pixel shows which frame pixel it took.
-pictures.write_bmp("coordinates.bmp", W, H, pictures.coordinates)
+testlib.write("coordinates.bmp", testlib.bmp(W, H, testlib.coordinates))
 plexo.scn_background("coordinates.bmp")
 events = []
 for keys, width, height in (("ctrl+3", 480, 360), ("ctrl+1", 160, 120), ("ctrl+2", W, H)):
-    xwin.xdotool("key", keys)
-    rect, seen = xwin.wait_for_client(window, width, height)
+    testlib.xdotool("key", keys)
+    rect, seen = testlib.wait_for_client(window, width, height)
     events.extend(seen)
     assert rect == centred(width, height), (keys, rect, centred(width, height))
     show(0x3366CC)
     expect_shot(lambda x, y: 0x3366CC, "cleared after " + keys)
     show()
-    expect_shot(pictures.stretched(pictures.coordinates, W, H, width, height),
+    expect_shot(testlib.stretched(testlib.coordinates, W, H, width, height),
                 "the frame after " + keys)
     events.extend(plexo.getevents())
 

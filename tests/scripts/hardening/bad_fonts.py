@@ -5,7 +5,9 @@ from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
-from hardening_util import *
+from plexo_testlib import *
+
+W, H = 160, 120
 
 plexo.init_plexo(1, W, H)
 good = open("two.fnt", "rb").read()   # glyphs 'A' and 'B', 8 x 12, atlas of 12 rows

@@ -5,7 +5,9 @@ from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
-from hardening_util import *
+from plexo_testlib import *
+
+W, H = 160, 120
 
 inf = float("inf")
 nan = float("nan")

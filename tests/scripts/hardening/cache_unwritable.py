@@ -4,7 +4,9 @@ from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
-from hardening_util import *
+from plexo_testlib import *
+
+W, H = 160, 120
 
 write("cache", "not a folder")
 plexo.init_plexo(1, W, H)

@@ -8,7 +8,7 @@ from __future__ import print_function
 import math, os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
-from hardening_util import *
+from plexo_testlib import *
 
 frames = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
 allowed_growth = int(sys.argv[3]) if len(sys.argv) > 3 else 2048

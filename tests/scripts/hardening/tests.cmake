@@ -1,5 +1,5 @@
 # Bad input: every case ends with a clear error (or designed silence) and nothing lost.
-set(hardening_fixtures ${PLEXO_FIXTURES_DIR}/files lib ../lib)
+set(hardening_fixtures ${PLEXO_FIXTURES_DIR}/files ../lib)
 # Scripts that compare screenshots get an X server of their own, so that no other test's
 # window shows in them.
 set(hardening_own_x xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")

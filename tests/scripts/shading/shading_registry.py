@@ -4,7 +4,7 @@ from __future__ import print_function
 import os, shutil, sys
 sys.path.insert(0, os.getcwd())
 import plexo
-from draw2d_util import *
+from plexo_testlib import *
 
 W, H = 64, 48
 TITLE = "shading registry"

@@ -3,7 +3,7 @@
 # through draw_sprite and draw_poly, checked on screenshots of the real window. Each script
 # gets an X server of its own, so that no other test's window shows in its screenshots.
 set(shading_own_x xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
-plexo_script_test(NAME shading.registry SCRIPT shading_registry.py FIXTURES ../draw2d/lib ../lib
+plexo_script_test(NAME shading.registry SCRIPT shading_registry.py FIXTURES ../lib
                   ARGS $<TARGET_FILE:plexo_test_shaderlib> STDOUT ok WRAP ${shading_own_x})
-plexo_script_test(NAME shading.routines SCRIPT shading_routines.py FIXTURES ../draw2d/lib ../lib STDOUT ok
+plexo_script_test(NAME shading.routines SCRIPT shading_routines.py FIXTURES ../lib STDOUT ok
                   WRAP ${shading_own_x})

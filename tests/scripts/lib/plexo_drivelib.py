@@ -1,9 +1,15 @@
-"""A private X server, synthetic input and screenshots for window tests (Python 3).
+"""The one helper module of the Python 3 programs that drive plexo from outside: the
+benchmark harness (bench/harness/) and the X drivers of the end-to-end tests
+(tests/scripts/demo/drive_demo.py). (The Python 2 scripts that run inside plexo have
+plexo_testlib.py beside this file.)
 
-The server is Xvfb on a display number it picks itself (-displayfd), so tests that run at
-the same time never share a screen or the keyboard focus. Screenshots are read with
-libX11's XGetImage through ctypes and written as PNG with zlib: nothing beyond Xvfb,
-xdotool and libX11 is needed."""
+Images: PNG and BMP writers, the frame dumps every benchmark program writes ("PLXF",
+width, height as uint32 little-endian, then words 0x00RRGGBB) and their differences.
+
+X: a private X server, synthetic input and screenshots. The server is Xvfb on a display
+number it picks itself (-displayfd), so tests that run at the same time never share a
+screen or the keyboard focus. Screenshots are read with libX11's XGetImage through ctypes
+and written as PNG with zlib: nothing beyond Xvfb, xdotool and libX11 is needed."""
 import ctypes
 import os
 import select
@@ -12,6 +18,105 @@ import subprocess
 import time
 import zlib
 
+
+# --- images -----------------------------------------------------------------------------
+
+class Frame:
+    """w x h pixels as little-endian words 0x00RRGGBB (bytes B, G, R, 0)."""
+
+    def __init__(self, w, h, data):
+        if len(data) != w * h * 4:
+            raise ValueError("frame of %dx%d needs %d bytes, got %d" % (w, h, w * h * 4, len(data)))
+        self.w, self.h, self.data = w, h, bytes(data)
+
+    def crc(self):
+        return zlib.crc32(self.data) & 0xFFFFFFFF
+
+    def rgb(self):
+        out = bytearray(self.w * self.h * 3)
+        out[0::3] = self.data[2::4]
+        out[1::3] = self.data[1::4]
+        out[2::3] = self.data[0::4]
+        return bytes(out)
+
+
+def read_frame(path):
+    with open(path, "rb") as f:
+        blob = f.read()
+    if blob[:4] != b"PLXF" or len(blob) < 12:
+        raise ValueError("%s is not a frame dump" % path)
+    w, h = struct.unpack("<II", blob[4:12])
+    return Frame(w, h, blob[12:])
+
+
+def write_png(path, w, h, rgb, level=6):
+    """8-bit RGB, no filtering, zlib at the given level; the file appears whole or not at all."""
+    stride = w * 3
+    raw = b"".join(b"\x00" + rgb[y * stride:(y + 1) * stride] for y in range(h))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, level)))
+        f.write(chunk(b"IEND", b""))
+    os.replace(tmp, path)
+
+
+def write_frame_png(path, frame):
+    write_png(path, frame.w, frame.h, frame.rgb())
+
+
+def words_to_rgb(data):
+    """Little-endian 0x00RRGGBB words to RGB bytes."""
+    return Frame(len(data) // 4, 1, data).rgb()
+
+
+def write_bmp(path, w, h, pixels):
+    """24-bit BMP from a row-major list of 0x00RRGGBB values."""
+    pad = (4 - (w * 3) % 4) % 4
+    rows = []
+    for y in range(h - 1, -1, -1):  # bottom-up
+        row = bytearray()
+        for x in range(w):
+            p = pixels[y * w + x]
+            row += bytes((p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF))
+        rows.append(bytes(row) + b"\x00" * pad)
+    body = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(body), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(body), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + body)
+
+
+def difference(a, b):
+    """(share of pixels that differ at all, share that differ by more than 16 in a channel),
+    or None when the sizes differ."""
+    if a.w != b.w or a.h != b.h:
+        return None
+    da, db = a.data, b.data
+    n = a.w * a.h
+    stride = a.w * 4
+    differ = 0
+    far = 0
+    for y in range(a.h):
+        start = y * stride
+        if da[start:start + stride] == db[start:start + stride]:
+            continue
+        for i in range(start, start + stride, 4):
+            if da[i:i + 3] != db[i:i + 3]:
+                differ += 1
+                if (abs(da[i] - db[i]) > 16 or abs(da[i + 1] - db[i + 1]) > 16 or
+                        abs(da[i + 2] - db[i + 2]) > 16):
+                    far += 1
+    return differ / n, far / n
+
+
+# --- X ----------------------------------------------------------------------------------
 
 class XError(Exception):
     pass
@@ -53,19 +158,7 @@ class Shot:
         return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
 
     def save_png(self, path):
-        w, h = self.width, self.height
-        raw = b"".join(b"\x00" + self.rgb[y * w * 3:(y + 1) * w * 3] for y in range(h))
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-               chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-        tmp = path + ".tmp"
-        with open(tmp, "wb") as f:
-            f.write(png)
-        os.replace(tmp, path)
+        write_png(path, self.width, self.height, self.rgb, level=9)
 
 
 class XSession:
