@@ -1,8 +1,9 @@
 # Plexo's commands. `make demo` and `make test` install what is missing first.
 JOBS  ?= $(shell nproc)
 BUILD ?= build
+PREFIX ?= /usr/local
 
-.PHONY: deps build demo test bench fuzz clean
+.PHONY: deps build demo test bench fuzz install uninstall package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,6 +27,18 @@ bench: deps
 fuzz: deps
 	@PLEXO_EXTRA=fuzz bash scripts/install-deps.sh
 	@bash scripts/run-fuzz.sh
+
+# make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]; make uninstall removes what it put there.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: nothing installed from $(BUILD)"; exit 1; }
+	@xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt
+
+# make package: build/plexo_VERSION_ARCH.deb
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf build build-*

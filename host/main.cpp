@@ -19,6 +19,7 @@
 #include "host/launch.h"
 #include "host/methods.h"
 #include "host/module.h"
+#include "host/program_info.h"
 #include "shading/registry.h"
 #include "text2d/font.h"
 
@@ -86,6 +87,8 @@ int run(int argc, char** argv, std::unique_ptr<interpreter_host>& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answer_info_option(argc, argv, "plexo", "CPython 2.7"))
+        return 0;
     modules_start();
     std::unique_ptr<interpreter_host> host;
     int status = run(argc, argv, host);

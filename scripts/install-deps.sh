@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps valgrind
-  vorbis-tools
+  vorbis-tools lintian man-db file
   libpython2.7
 )
 # Extra packages for the benchmark peers, the sanitizer and fuzzing builds.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plexo_version.h"
 #include "tools/mkfont/font_pack.h"
 #include "tools/mkfont/glyph_render.h"
 #include "tools/mkfont/png_preview.h"
@@ -29,7 +30,11 @@ const char usage[] =
     "  --hinting MODE      normal, light or none (default normal)\n"
     "  --preview FILE      also write the atlas as a greyscale PNG\n"
     "  --measure TEXT      print the size Plexo measures for TEXT: measure \"TEXT\": WIDTH HEIGHT\n"
-    "  --quiet             print nothing but measurements and errors\n";
+    "  --quiet             print nothing but measurements and errors\n"
+    "  --help, --version   this text; the version\n"
+    "example:\n"
+    "  plexo-mkfont --range 32-255 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 16 sans16.fnt\n"
+    "  (a script loads it with plexo.fnt_init(0, \"sans16.fnt\"))\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "plexo-mkfont: %s\n", message.c_str());
@@ -96,6 +101,9 @@ int main(int argc, char** argv) {
         std::string v;
         if (a == "--help" || a == "-h") {
             std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("plexo-mkfont %s\n", PLEXO_VERSION);
             return 0;
         } else if (a == "--range") {
             if (!value(v) || !parse_range(v, rq.first, rq.last))

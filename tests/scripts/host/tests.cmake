@@ -26,3 +26,8 @@ endforeach()
 # Sound switched on, on SDL's dummy audio driver (a machine without a sound card).
 plexo_script_test(NAME host.sound SCRIPT sound.py CHECK sound_check.py STDOUT "sound calls checked")
 set_tests_properties(script.host.sound PROPERTIES ENVIRONMENT "PLEXO_SOUND=1;SDL_AUDIODRIVER=dummy")
+
+# --help and --version as the only argument; any other first argument is the script.
+add_test(NAME script.host.info_options
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/info_options.py --plexo $<TARGET_FILE:plexo>
+                 --version ${PROJECT_VERSION})
