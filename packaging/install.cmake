@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 # build lacks is skipped. A new program is one more name here.
 set(PLEXO_PROGRAMS plexo plexo3 plexo-check plexo-mkfont)
 # The Python 3 extension module (plexo.abi3.so), installed where Python 3 finds it.
-set(PLEXO_PYTHON3_MODULE plexo_python3_module)
+set(PLEXO_PYTHON3_MODULE plexo_abi3)
 
 set(man_dir ${CMAKE_BINARY_DIR}/man)
 file(MAKE_DIRECTORY ${man_dir})
