@@ -63,29 +63,53 @@ span_routine required_routine(const char* method, int32_t sh) {
     return routine;
 }
 
+// ValueError "<method>: <list>[<index>] must be <what>, got <text>". A whole number of
+// hundreds of digits is cut to its first ones.
+[[noreturn]] void element_error(const char* method, const char* list_name, int64_t index,
+                                const std::string& what, std::string got) {
+    constexpr size_t shown = 32;
+    if (got.size() > shown)
+        got = got.substr(0, shown) + "... (" + std::to_string(got.size()) + " characters)";
+    raise_error(error_kind::value_error, std::string(method) + ": " +
+                                             element_name(list_name, index) + " must be " + what +
+                                             ", got " + got);
+}
+
 // list[index] read as a number and converted to fixed point; ValueError naming the element
 // when it is not finite or its fixed-point value does not fit 32 bits.
 int32_t fixed_position(const char* method, const char* list_name, number_list& list,
                        int64_t index, const number_axis& a) {
-    const double v = list.number(index);
+    double v = 0.0;
+    try {
+        v = list.number(index);
+    } catch (const number_out_of_range& e) {
+        element_error(method, list_name, index, std::string("a number in ") + a.range, e.text);
+    }
     int32_t out = 0;
     if (!position_to_fixed(v, a.scale, out))
-        raise_error(error_kind::value_error, std::string(method) + ": " +
-                                                 element_name(list_name, index) +
-                                                 " must be a number in " + a.range + ", got " +
-                                                 number_text(v));
+        element_error(method, list_name, index, std::string("a number in ") + a.range,
+                      number_text(v));
     return out;
+}
+
+// list[index] read as a whole number; ValueError naming the element for one the reader
+// cannot hold (nan, an infinity, beyond 64 bits). `range` is what the caller accepts.
+int64_t whole_number(const char* method, const char* list_name, number_list& list,
+                     int64_t index, const char* range) {
+    try {
+        return list.integer(index);
+    } catch (const number_out_of_range& e) {
+        element_error(method, list_name, index, range, e.text);
+    }
 }
 
 // list[index] read as a whole number; texture positions are 32-bit vertex words.
 int32_t texel_position(const char* method, const char* list_name, number_list& list,
                        int64_t index) {
-    const int64_t v = list.integer(index);
+    constexpr const char* range = "in -2147483648..2147483647";
+    const int64_t v = whole_number(method, list_name, list, index, range);
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        raise_error(error_kind::value_error, std::string(method) + ": " +
-                                                 element_name(list_name, index) +
-                                                 " must be in -2147483648..2147483647, got " +
-                                                 std::to_string(v));
+        element_error(method, list_name, index, range, std::to_string(v));
     return static_cast<int32_t>(v);
 }
 
@@ -239,7 +263,10 @@ void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces
     const int64_t face_count = faces.length() / 4;
     for (int64_t f = 0; f < face_count; ++f) {
         int64_t index[4];
-        for (int k = 0; k < 4; ++k) index[k] = faces.integer(4 * f + k);
+        // Any whole number is taken; one naming no point raises the list's IndexError below.
+        for (int k = 0; k < 4; ++k)
+            index[k] = whole_number(method, "faces", faces, 4 * f + k,
+                                    "in -9223372036854775808..9223372036854775807");
         const int corners = index[3] == -1 ? 3 : 4;
         tvertex face[4];
         for (int k = 0; k < corners; ++k) {

@@ -3,12 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plexo {
 
+// Thrown by a number_list reader for an item that is a number it cannot hold in the form
+// asked for: nan, an infinity or a value beyond 64 bits read as a whole number, or a whole
+// number beyond a double's range read as a number. No interpreter error is left set; the
+// drawing method turns it into the ValueError of an out-of-range item. `text` is the
+// item's str() form.
+struct number_out_of_range {
+    std::string text;
+};
+
 // A script list read element by element. The host's implementation reads the interpreter's
 // list; on an interpreter error (an index outside the list, an item that is not a number)
-// it throws script_error(error_kind::pending) with the interpreter's error already set.
+// it throws script_error(error_kind::pending) with the interpreter's error already set, and
+// number_out_of_range for a number it cannot hold.
 struct number_list {
     virtual ~number_list() = default;
     virtual int64_t length() = 0;

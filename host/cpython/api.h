@@ -78,6 +78,7 @@ constexpr int PYTHON_API_VERSION = 1013;  // what Py_InitModule4 of 2.7 expects
 
 #define PLEXO_CPYTHON_DATA(X)                \
     X(PyExc_ValueError, PyObject*)           \
+    X(PyExc_OverflowError, PyObject*)        \
     X(PyExc_TypeError, PyObject*)            \
     X(PyExc_IOError, PyObject*)              \
     X(PyExc_RuntimeError, PyObject*)         \

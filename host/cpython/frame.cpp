@@ -5,6 +5,7 @@
 //   interpreter's exceptions here.
 // Also the argument readers the work uses (str() text, lists) and the result builder.
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -49,6 +50,14 @@ PyObject* list_item(PyObject* list, int64_t index) {
     return item;
 }
 
+// The interpreter's error for `item` replaced by number_out_of_range with its str() form.
+[[noreturn]] void out_of_range(PyObject* item) {
+    py.PyErr_Clear();
+    std::string text;
+    if (!object_text(item, text)) pending();
+    throw number_out_of_range{std::move(text)};
+}
+
 // A script list read through PyList_Size / PyList_GetItem, element by element. Elements of
 // an exact list that are exact ints or floats are read from the objects (layouts in api.h):
 // the same values, and no script code can run while they are read.
@@ -70,15 +79,26 @@ public:
         }
         py_ref item(list_item(list_, index));
         double v = py.PyFloat_AsDouble(item.get());
-        if (v == -1.0 && py.PyErr_Occurred()) pending();
+        if (v == -1.0 && py.PyErr_Occurred()) {
+            if (py.PyErr_ExceptionMatches(*py.PyExc_OverflowError)) out_of_range(item.get());
+            pending();
+        }
         return v;
     }
     int64_t integer(int64_t index) override {
         if (const PyObject* o = exact_item(index))
             if (layout::type_of(o) == py.PyInt_Type) return layout::int_value(o);
         py_ref item(list_item(list_, index));
+        // nan has no whole value (float's int() says ValueError); infinities and values
+        // beyond a C long raise OverflowError.
+        if (layout::type_of(item.get()) == py.PyFloat_Type &&
+            std::isnan(layout::float_value(item.get())))
+            out_of_range(item.get());
         long v = py.PyInt_AsLong(item.get());
-        if (v == -1 && py.PyErr_Occurred()) pending();
+        if (v == -1 && py.PyErr_Occurred()) {
+            if (py.PyErr_ExceptionMatches(*py.PyExc_OverflowError)) out_of_range(item.get());
+            pending();
+        }
         return v;
     }
 

@@ -43,6 +43,30 @@ refused = [
     (IndexError, "", plexo.draw_mesh, (3, tri_vtx, tri_uv, [0, 1, 5, -1], sh2d)),
     (ValueError, "draw_mesh: vtx[2] must be a number", plexo.draw_mesh, (3, [0, 0, 1e9, 0, 9, 9], tri_uv, [0, 1, 2, -1], sh2d)),
     (ValueError, "draw_mesh: uv[3] must be in", plexo.draw_mesh, (3, tri_vtx, [0, 0, 0, 2 ** 40, 0, 0], [0, 1, 2, -1], sh2d)),
+    # Numbers inside the lists that the interpreter cannot convert get the same ValueError
+    # as out-of-range ones, never the interpreter's OverflowError or conversion messages.
+    (ValueError, "draw_poly: vtx[12] must be a number in [-32768, 32768), got " + str(10 ** 400)[:32] +
+     "... (401 characters)", plexo.draw_poly, (3, quad[:12] + [10 ** 400, 0, 0, 0], sh2d)),
+    (ValueError, "draw_poly: vtx[13] must be a number in [-134217728, 134217728), got -1000", plexo.draw_poly,
+     (3, quad[:12] + [0, -10 ** 400, 0, 0], sh2d)),
+    (ValueError, "draw_poly: vtx[14] must be in -2147483648..2147483647, got nan", plexo.draw_poly,
+     (3, quad[:12] + [0, 0, nan, 0], sh2d)),
+    (ValueError, "draw_poly: vtx[15] must be in -2147483648..2147483647, got inf", plexo.draw_poly,
+     (3, quad[:12] + [0, 0, 0, inf], sh2d)),
+    (ValueError, "draw_poly: vtx[2] must be in -2147483648..2147483647, got 9223372036854775808", plexo.draw_poly,
+     (3, [0, 0, 2 ** 63, 0] + quad[4:], sh2d)),
+    (ValueError, "draw_mesh: uv[1] must be in -2147483648..2147483647, got -inf", plexo.draw_mesh,
+     (3, tri_vtx, [0, -inf, 0, 0, 0, 0], [0, 1, 2, -1], sh2d)),
+    (ValueError, "draw_mesh: uv[4] must be in -2147483648..2147483647, got 1e+300", plexo.draw_mesh,
+     (3, tri_vtx, [0, 0, 0, 0, 1e300, 0], [0, 1, 2, -1], sh2d)),
+    (ValueError, "draw_mesh: vtx[0] must be a number in [-32768, 32768), got 1000", plexo.draw_mesh,
+     (3, [10 ** 400, 0, 9, 0, 9, 9], tri_uv, [0, 1, 2, -1], sh2d)),
+] + [
+    (ValueError, "draw_mesh: faces[%d] must be in -9223372036854775808..9223372036854775807, got %s" % (k, text),
+     plexo.draw_mesh, (3, tri_vtx, tri_uv, [0, 1, 2, -1][:k] + [bad] + [0, 1, 2, -1][k + 1:], sh2d))
+    for k, bad, text in [(0, nan, "nan"), (1, inf, "inf"), (2, 2 ** 63, "9223372036854775808"),
+                         (3, -2 ** 64, "-18446744073709551616"), (0, 10 ** 400, "1000")]
+] + [
     (ValueError, "draw_window: x must be in -32768..32759, got 32760", plexo.draw_window, (0, 32760, 0, 1, 1)),
     (ValueError, "draw_window: w must be in -4096..4094, got 5000", plexo.draw_window, (0, 0, 0, 5000, 1)),
 ]

@@ -31,10 +31,14 @@ constexpr int32_t frame_h = 48;
 constexpr uint32_t backdrop = 0x00123456;
 
 // A script list as the host hands it over: reading outside it, or at fail_at, throws
-// script_error(pending) the way the interpreter's IndexError / TypeError reach the engine.
+// script_error(pending) the way the interpreter's IndexError / TypeError reach the engine;
+// reading at unholdable_at throws number_out_of_range with unholdable_text, as for a long
+// of hundreds of digits or a nan read as a whole number.
 struct fake_list : number_list {
     std::vector<double> items;
     int64_t fail_at = -1;
+    int64_t unholdable_at = -1;
+    std::string unholdable_text;
     std::vector<int64_t> reads;
 
     fake_list() = default;
@@ -48,6 +52,8 @@ struct fake_list : number_list {
         reads.push_back(i);
         if (i == fail_at || i < 0 || i >= length())
             throw script_error(error_kind::pending, "IndexError: list index out of range");
+        if (i == unholdable_at)
+            throw number_out_of_range{unholdable_text};
         return items[static_cast<size_t>(i)];
     }
 };

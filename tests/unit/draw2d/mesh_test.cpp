@@ -97,6 +97,39 @@ TEST_F(Mesh, FailureKeepsTheFacesDrawnBefore) {
     }
 }
 
+TEST_F(Mesh, NumbersTheReaderCannotHoldAreValueErrorsNamingTheItem) {
+    const std::string digits(401, '9');
+    struct bad {
+        const char* list;
+        int64_t element;
+        std::string text;
+        std::string message;
+    };
+    const bad cases[] = {
+        {"vtx", 1, "nan", "draw_mesh: vtx[1] must be a number in [-134217728, 134217728), got nan"},
+        {"vtx", 0, digits,
+         "draw_mesh: vtx[0] must be a number in [-32768, 32768), got " + digits.substr(0, 32) +
+             "... (401 characters)"},
+        {"uv", 3, "inf", "draw_mesh: uv[3] must be in -2147483648..2147483647, got inf"},
+        {"faces", 2, "9223372036854775808",
+         "draw_mesh: faces[2] must be in -9223372036854775808..9223372036854775807, got "
+         "9223372036854775808"},
+    };
+    for (const bad& c : cases) {
+        SCOPED_TRACE(c.message);
+        the_scene->renderer->clear(backdrop);
+        const std::vector<uint32_t> before = snapshot();
+        fake_list vtx = points(), uv = texture_points(), faces{0, 1, 2, -1};
+        fake_list& target = std::string(c.list) == "vtx" ? vtx : std::string(c.list) == "uv" ? uv : faces;
+        target.unholdable_at = c.element;
+        target.unholdable_text = c.text;
+        const script_error e = error_of([&] { draw_mesh(5, vtx, uv, faces, sh_2d); });
+        EXPECT_EQ(e.kind, error_kind::value_error);
+        EXPECT_EQ(std::string(e.what()), c.message);
+        EXPECT_EQ(snapshot(), before) << "the face was drawn";
+    }
+}
+
 TEST_F(Mesh, RefusesTextureAndShaderBeforeReading) {
     const int32_t n = shader_count();
     const struct {
