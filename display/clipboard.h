@@ -7,6 +7,7 @@
 
 namespace plexo {
 
+// ValueError naming toclipboard when the display cannot carry the text.
 void clipboard_put(const std::string& bytes);
 std::string clipboard_get();  // empty when there is no text or no clipboard
 

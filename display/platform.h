@@ -6,6 +6,7 @@
 // in-memory one for unit tests (platform_memory.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -77,6 +78,8 @@ public:
 
     // UTF-8 text; empty when there is no text or no clipboard.
     virtual void clipboard_put(const std::string& utf8) = 0;
+    // The longest UTF-8 text clipboard_put can carry, in bytes; 0 when nothing is known.
+    virtual size_t clipboard_limit() = 0;
     virtual std::string clipboard_get() = 0;
 };
 

@@ -49,6 +49,7 @@ public:
     std::vector<int32_t> sleeps;
     int process_ends = 0;
     std::string clipboard;  // UTF-8
+    size_t clipboard_limit_bytes = 0;  // what clipboard_limit reports
 
     bool video_start() override { return video_works; }
     void video_stop() override {}
@@ -76,6 +77,7 @@ public:
     void sleep_ms(int32_t ms) override { sleeps.push_back(ms); }
     void end_process() override { ++process_ends; }
     void clipboard_put(const std::string& utf8) override { clipboard = utf8; }
+    size_t clipboard_limit() override { return clipboard_limit_bytes; }
     std::string clipboard_get() override { return clipboard; }
 
     static constexpr window_handle handle = 7;

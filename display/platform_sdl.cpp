@@ -14,6 +14,7 @@
 #include "display/sdl_events.h"
 #include "display/sound.h"
 #include "display/stretch.h"
+#include "display/x11_errors.h"
 #include "display/x11_frame.h"
 
 namespace plexo {
@@ -33,6 +34,8 @@ public:
         // and changing the surface's format under the frame surface made for it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (video_)
+            x11_errors_install();
         return video_;
     }
 
@@ -65,6 +68,7 @@ public:
             return 0;
         proc_ = proc;
         input_ = sdl_input_state{};
+        x11_errors_watch(window_);
         const window_handle handle = SDL_GetWindowID(window_);
         // Events of the hidden window's creation are not the script's business.
         SDL_PumpEvents();
@@ -217,6 +221,9 @@ public:
                 send(handle, batch.messages[i].message, batch.messages[i].wparam,
                      batch.messages[i].lparam);
         }
+        // Destroyed by another client: closed as the user closes it.
+        if (own(handle) && x11_window_lost())
+            send(handle, WM_CLOSE, 0, 0);
     }
 
     void sleep_ms(int32_t ms) override {
@@ -237,6 +244,8 @@ public:
         if (video_start())
             SDL_SetClipboardText(utf8.c_str());
     }
+
+    size_t clipboard_limit() override { return video_start() ? x11_property_limit(window_) : 0; }
 
     std::string clipboard_get() override {
         if (!video_start())

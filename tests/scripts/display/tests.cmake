@@ -6,5 +6,11 @@ plexo_script_test(NAME display.input SCRIPT display_input.py FIXTURES ../lib STD
 plexo_script_test(NAME display.close SCRIPT display_close.py FIXTURES ../lib STATUS 0 TIMEOUT 60
                   STDOUT "printed before the close" STDERR "written to stderr before the close"
                   CHECK display_close_check.py)
+plexo_script_test(NAME display.destroyed SCRIPT display_destroyed.py FIXTURES ../lib STATUS 0
+                  TIMEOUT 60 STDOUT "printed before the destruction"
+                  CHECK display_destroyed_check.py)
 set_tests_properties(script.display.window script.display.input script.display.close
-                     PROPERTIES RUN_SERIAL TRUE)
+                     script.display.destroyed PROPERTIES RUN_SERIAL TRUE)
+# The clipboard is the X server's: this test gets a server of its own.
+plexo_script_test(NAME display.clipboard_limit SCRIPT clipboard_limit.py STDOUT ok TIMEOUT 60
+                  WRAP xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")

@@ -362,6 +362,13 @@ def request_close(window):
     _x.XFlush(_dpy())
 
 
+def destroy_window(window):
+    """Another client destroys the window (the program then gets X errors naming it)."""
+    _x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    _x.XDestroyWindow(_dpy(), window)
+    _x.XSync(_dpy(), 0)
+
+
 def xdotool(*args):
     subprocess.check_call(["xdotool"] + [str(a) for a in args])
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/error.h"
 #include "display/clipboard.h"
 #include "display/latin1.h"
 #include "display/platform_memory.h"
@@ -60,6 +61,26 @@ TEST_F(Clipboard, TextFromOtherProgramsOutsideLatin1BecomesQuestionMarks) {
         mem.clipboard = c.utf8;
         EXPECT_EQ(clipboard_get(), c.bytes);
     }
+}
+
+TEST_F(Clipboard, TextBeyondTheDisplaysLimitIsRefusedAndChangesNothing) {
+    mem.clipboard_limit_bytes = 8;
+    clipboard_put("\xE9\xE9\xE9\xE9");  // 8 bytes in UTF-8: taken
+    EXPECT_EQ(mem.clipboard, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+    for (const std::string& text : {"\xE9\xE9\xE9\xE9x"s, "123456789"s}) {
+        try {
+            clipboard_put(text);
+            ADD_FAILURE() << "a text over the limit was taken";
+        } catch (const script_error& e) {
+            EXPECT_EQ(e.kind, error_kind::value_error);
+            EXPECT_EQ(std::string(e.what()),
+                      "toclipboard: the text takes 9 bytes in UTF-8 (bytes 0x80-0xFF take two); "
+                      "this display's clipboard carries at most 8");
+        }
+    }
+    EXPECT_EQ(clipboard_get(), "\xE9\xE9\xE9\xE9");
+    clipboard_put("ab\0cdefghijk"s);  // what goes out is the text up to its zero byte
+    EXPECT_EQ(mem.clipboard, "ab");
 }
 
 TEST_F(Clipboard, NoTextGivesTheEmptyString) {
