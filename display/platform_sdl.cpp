@@ -15,6 +15,7 @@
 #include "display/sound.h"
 #include "display/stretch.h"
 #include "display/x11_errors.h"
+#include "display/x11_flood.h"
 #include "display/x11_frame.h"
 
 namespace plexo {
@@ -211,6 +212,8 @@ public:
     void flip(window_handle handle) override { stretch_to_client(handle); }
 
     void pump_messages(window_handle handle) override {
+        if (own(handle))
+            x11_trim_input_flood(window_);
         SDL_Event event;
         while (own(handle) && SDL_PollEvent(&event)) {
             if (!for_window(event, handle))

@@ -11,6 +11,9 @@ plexo_script_test(NAME display.destroyed SCRIPT display_destroyed.py FIXTURES ..
                   CHECK display_destroyed_check.py)
 set_tests_properties(script.display.window script.display.input script.display.close
                      script.display.destroyed PROPERTIES RUN_SERIAL TRUE)
+# The keys of a flood go to the focused window: a server of its own.
+plexo_script_test(NAME display.flood SCRIPT display_flood.py FIXTURES lib STDOUT ok TIMEOUT 120
+                  WRAP xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
 # The clipboard is the X server's: this test gets a server of its own.
 plexo_script_test(NAME display.clipboard_limit SCRIPT clipboard_limit.py STDOUT ok TIMEOUT 60
                   WRAP xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
