@@ -5,6 +5,7 @@
 // unlock, stretch or flip, yield). The platform back end carries it out.
 #include "display/display.h"
 
+#include "core/hints.h"
 #include "display/convert.h"
 #include "display/platform.h"
 #include "display/sound.h"
@@ -103,8 +104,12 @@ bool display_open(const std::string& title, int32_t width, int32_t height) {
         return false;
     display_width = width;
     display_height = height;
-    if (width <= 0 || height <= 0 || width > display_max_side || height > display_max_side)
+    if (width <= 0 || height <= 0 || width > display_max_side || height > display_max_side) {
+        hint_once("window:size", "no window for the frame of " + std::to_string(width) + " x " +
+                                     std::to_string(height) + ": each side must be 1.." +
+                                     std::to_string(display_max_side));
         return false;
+    }
     platform& p = display_platform();
     if (!p.video_start())
         return false;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/hints.h"
 #include "display/latin1.h"
 #include "display/platform.h"
 #include "display/sdl_events.h"
@@ -65,8 +66,12 @@ public:
             SDL_WINDOW_HIDDEN | (popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
         window_ = SDL_CreateWindow(latin1_to_utf8(title).c_str(), x, y, width > 0 ? width : 1,
                                    height > 0 ? height : 1, flags);
-        if (!window_)
+        if (!window_) {
+            hint_once("window:" + std::string(SDL_GetError()),
+                      "no window for the frame of " + std::to_string(width) + " x " +
+                          std::to_string(height) + ": " + SDL_GetError());
             return 0;
+        }
         proc_ = proc;
         input_ = sdl_input_state{};
         x11_errors_watch(window_);

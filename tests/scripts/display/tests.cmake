@@ -11,6 +11,8 @@ plexo_script_test(NAME display.destroyed SCRIPT display_destroyed.py FIXTURES ..
                   CHECK display_destroyed_check.py)
 set_tests_properties(script.display.window script.display.input script.display.close
                      script.display.destroyed PROPERTIES RUN_SERIAL TRUE)
+plexo_script_test(NAME display.too_large SCRIPT display_too_large.py FIXTURES ../lib STDOUT ok
+                  CHECK display_too_large_check.py)
 # The keys of a flood go to the focused window: a server of its own.
 plexo_script_test(NAME display.flood SCRIPT display_flood.py FIXTURES lib STDOUT ok TIMEOUT 120
                   WRAP xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
