@@ -7,7 +7,7 @@ import ctypes
 import os, sys
 sys.path.insert(0, os.getcwd())  # the helpers lie beside the script
 import plexo
-import xwin
+import plexo_testlib as testlib
 
 TITLE = "plexo-display-flood"
 WM_KEYDOWN, WM_KEYUP, WM_CHAR = 0x100, 0x101, 0x102
@@ -24,12 +24,12 @@ x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ct
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 plexo.init_plexo(1, 160, 120, [], TITLE)
-window = xwin.find_window(TITLE)
+window = testlib.find_window(TITLE)
 assert window, "no X window named %r" % TITLE
 display = x11.XOpenDisplay(None)
 x11.XSetInputFocus(display, window, 1, 0)  # RevertToPointerRoot, CurrentTime
 x11.XSync(display, 0)
-xwin.pump_until(lambda events: any(e[0] == 0x7 for e in events))  # WM_SETFOCUS
+testlib.pump_until(lambda events: any(e[0] == 0x7 for e in events))  # WM_SETFOCUS
 
 def key(sym, down):
     xtst.XTestFakeKeyEvent(display, x11.XKeysymToKeycode(display, sym), down, 0)

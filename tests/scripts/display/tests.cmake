@@ -14,7 +14,7 @@ set_tests_properties(script.display.window script.display.input script.display.c
 plexo_script_test(NAME display.too_large SCRIPT display_too_large.py FIXTURES ../lib STDOUT ok
                   CHECK display_too_large_check.py)
 # The keys of a flood go to the focused window: a server of its own.
-plexo_script_test(NAME display.flood SCRIPT display_flood.py FIXTURES lib STDOUT ok TIMEOUT 120
+plexo_script_test(NAME display.flood SCRIPT display_flood.py FIXTURES ../lib STDOUT ok TIMEOUT 120
                   WRAP xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
 # The clipboard is the X server's: this test gets a server of its own.
 plexo_script_test(NAME display.clipboard_limit SCRIPT clipboard_limit.py STDOUT ok TIMEOUT 60
