@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/options.h"
 #include "core/pool.h"
 #include "core/raster.h"
 #include "core/texture.h"
@@ -23,6 +24,13 @@ void random_seed_from_clock() {
     random_seed = static_cast<uint32_t>(ns);
 }
 
+void random_seed_start() {
+    if (const auto& seed = run_options().seed)
+        random_seed = *seed;
+    else
+        random_seed_from_clock();
+}
+
 uint32_t random_below(uint32_t m) {
     random_seed = random_seed * 134775813u + 1u;
     return static_cast<uint32_t>((uint64_t(random_seed) * m) >> 32);
@@ -31,7 +39,7 @@ uint32_t random_below(uint32_t m) {
 void engine_start() {
     pool_reset();
     std::memset(profile_counters, 0, sizeof profile_counters);
-    random_seed_from_clock();
+    random_seed_start();
     texture_table_create();
     raster_tables_create();
     pool_alloc(vary, PLEXO_VARY_SLOTS * 4);

@@ -18,6 +18,9 @@ extern uint64_t profile_counters[profile_counter_count];
 
 extern uint32_t random_seed;
 void random_seed_from_clock();     // low 32 bits of the monotonic clock in nanoseconds
+// The seeding at engine start and at module registration: PLEXO_SEED when it is given,
+// otherwise the clock.
+void random_seed_start();
 uint32_t random_below(uint32_t m); // seed = seed * 134775813 + 1; high 32 bits of seed * m
 
 }  // namespace plexo

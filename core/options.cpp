@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace plexo {
 namespace {
@@ -52,9 +53,25 @@ options read_options(const char* (*lookup)(const char*), void (*warn)(const std:
     return o;
 }
 
+namespace {
+// Relative file names in the options are taken from the folder the program was started in
+// (the first read comes before the program changes to the parent folder).
+void make_absolute(std::string& path) {
+    if (path.empty() || path.front() == '/') return;
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (!ec) path = (cwd / path).lexically_normal().string();
+}
+}  // namespace
+
 const options& run_options() {
     auto& o = current();
-    if (!o) o = read_options(env, warn_stderr);
+    if (!o) {
+        o = read_options(env, warn_stderr);
+        make_absolute(o->capture_dir);
+        make_absolute(o->record_file);
+        make_absolute(o->replay_file);
+    }
     return *o;
 }
 

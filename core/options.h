@@ -26,6 +26,8 @@ struct options {
 
 // The options of this process, read from the environment on the first call. A value that
 // does not parse, or lies outside its range, is ignored with one line on standard error.
+// Relative names (capture folder, record and replay files) are made absolute against the
+// current directory of that first call: the program makes it before it changes directory.
 const options& run_options();
 
 // Reads the options through `lookup` (getenv; tests pass their own). Warnings go to `warn`.

@@ -6,10 +6,13 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
 #include "core/hints.h"
+#include "core/options.h"
 #include "display/latin1.h"
 #include "display/platform.h"
 #include "display/sdl_events.h"
@@ -23,6 +26,36 @@ namespace plexo {
 
 namespace {
 
+// SDL's drivers that show nothing on a screen.
+bool shows_nothing(const char* driver) {
+    return !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
+           !std::strcmp(driver, "evdev");
+}
+
+// The video drivers SDL may try, in its order. A headless run takes the ones that need no
+// display server; any other run only those that show a real window, so that a missing
+// display makes video_start fail instead of running invisibly. Wayland is tried only in a
+// Wayland session (its library complains on standard error otherwise). SDL_VIDEODRIVER
+// still chooses among the real drivers.
+std::string video_driver_list(bool headless) {
+    if (headless)
+        return "offscreen,dummy";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || shows_nothing(driver))
+            continue;
+        if (asked && *asked && !SDL_strcasestr(asked, driver))
+            continue;
+        if (!std::strcmp(driver, "wayland") && !std::getenv("WAYLAND_DISPLAY"))
+            continue;
+        list += list.empty() ? "" : ",";
+        list += driver;
+    }
+    return list.empty() ? std::string("none") : list;  // "none" names no driver: start fails
+}
+
 class sdl_backend final : public platform {
 public:
     bool video_start() override {
@@ -35,6 +68,9 @@ public:
         // Otherwise SDL may move it to a GPU texture on first use, recreating the window
         // and changing the surface's format under the frame surface made for it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                                video_driver_list(run_options().headless).c_str(),
+                                SDL_HINT_OVERRIDE);
         video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (video_)
             x11_errors_install();

@@ -1,12 +1,14 @@
 // frame_methods.cpp
 // init_plexo, flipbuffer, getevents, exit_plexo, gettime and rnd: bringing the engine up
 // and driving the script's frame loop.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/options.h"
 #include "core/scene.h"
 #include "core/texture.h"
 #include "core/vary.h"
@@ -14,6 +16,7 @@
 #include "display/input.h"
 #include "host/clock.h"
 #include "host/methods.h"
+#include "host/session.h"
 #include "shading/registry.h"
 
 namespace plexo {
@@ -33,12 +36,17 @@ int32_t doubled(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v
 }  // namespace
 
 frame_pacer& flip_pacer() {
-    static frame_pacer pacer(monotonic_ms, sleep_ms);
+    static frame_pacer pacer = [] {
+        frame_pacer p(monotonic_ms, sleep_ms);
+        if (const auto& rate = run_options().rate) p.fix_rate(*rate);
+        return p;
+    }();
     return pacer;
 }
 
 method_result w_init_plexo(method_args& a) {
-    method_result result = method_result::int_list({init_pair[0], init_pair[1]});
+    const std::array<int32_t, 2> pair = the_session().init_pair({init_pair[0], init_pair[1]});
+    method_result result = method_result::int_list({pair[0], pair[1]});
     const int32_t full = a.integer(0), width = a.integer(1), height = a.integer(2);
     // Texts are taken before anything changes, so that a title or name the interpreter
     // cannot convert leaves the system as it was.
@@ -62,16 +70,24 @@ method_result w_init_plexo(method_args& a) {
 
 method_result w_flipbuffer(method_args&) {
     if (vary) vary[PLEXO_VARY_DITHER] = 0x55555555u << (static_cast<uint32_t>(frame_counter) & 1u);
-    flip_pacer().pace();
-    if (the_scene) display_present(the_scene->renderer->current);  // a lost frame is not an error
+    run_session& session = the_session();
+    if (!session.replaying()) flip_pacer().pace();  // a replay runs as fast as it can
+    const uint32_t* pixels = the_scene ? the_scene->renderer->current : nullptr;
+    if (pixels) display_present(pixels);  // a lost frame is not an error
     frame_counter = static_cast<int32_t>(static_cast<uint32_t>(frame_counter) + 1u);
+    session.frame_presented(pixels, display_width, display_height);
     return method_result::integer(1);
 }
 
 method_result w_getevents(method_args&) {
     method_result events = method_result::list({});
-    tevent e{};
-    while (read_event(e)) {
+    const std::vector<tevent> read = the_session().events([] {
+        std::vector<tevent> queued;
+        tevent e{};
+        while (read_event(e)) queued.push_back(e);
+        return queued;
+    });
+    for (const tevent& e : read) {
         if (e.message == wm_keydown || e.message == wm_mousemove || e.message == wm_lbuttondown)
             flip_pacer().input_seen();
         events.items.push_back(method_result::int_list({static_cast<int32_t>(e.message),
@@ -83,7 +99,9 @@ method_result w_getevents(method_args&) {
 
 method_result w_exit_plexo(method_args&) { return method_result::integer(1); }
 
-method_result w_gettime(method_args&) { return method_result::real(local_time_seconds()); }
+method_result w_gettime(method_args&) {
+    return method_result::real(the_session().time(local_time_seconds));
+}
 
 method_result w_rnd(method_args& a) {
     return method_result::integer(static_cast<int32_t>(random_below(static_cast<uint32_t>(a.integer(0)))));

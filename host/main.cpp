@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/options.h"
 #include "core/paths.h"
 #include "core/scene.h"
 #include "core/vary.h"
@@ -89,6 +90,7 @@ int run(int argc, char** argv, std::unique_ptr<interpreter_host>& host) {
 int main(int argc, char** argv) {
     if (answer_info_option(argc, argv, "plexo", "CPython 2.7"))
         return 0;
+    run_options();  // read where the program was started: relative names in them resolve here
     modules_start();
     std::unique_ptr<interpreter_host> host;
     int status = run(argc, argv, host);

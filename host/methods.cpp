@@ -58,7 +58,7 @@ static_assert(std::size(table) == 37);
 std::span<const method_def> plexo_method_table() { return table; }
 
 void register_methods(script_module& module) {
-    random_seed_from_clock();
+    random_seed_start();
     for (const method_def& m : table) module.add_method(m);
 }
 

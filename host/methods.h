@@ -13,8 +13,8 @@
 
 namespace plexo {
 
-// The initialiser registered as "Plexo Module": reseeds the random generator from the
-// clock, then appends the 37 rows in their order.
+// The initialiser registered as "Plexo Module": reseeds the random generator (from the
+// clock, or PLEXO_SEED), then appends the 37 rows in their order.
 void register_methods(script_module& module);
 
 // The 37 rows. !!! The documentation texts and formats are what scripts see; README.md,

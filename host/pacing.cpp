@@ -17,7 +17,7 @@ int64_t pacing_sleep_ms(double ms) {
 
 void frame_pacer::pace() {
     period_ = 1000.0 / rate_;
-    if (rate_ > 10.0) rate_ -= 1.0;  // this frame keeps the period of the rate before
+    if (!fixed_ && rate_ > 10.0) rate_ -= 1.0;  // this frame keeps the period of the rate before
     double wait = last_ + period_ - now_ms_();
     if (wait > 0) sleep_ms_(pacing_sleep_ms(wait));
     last_ = now_ms_();

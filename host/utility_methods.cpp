@@ -10,6 +10,7 @@
 #include "display/clipboard.h"
 #include "display/sound.h"
 #include "host/methods.h"
+#include "host/session.h"
 
 namespace plexo {
 
@@ -50,7 +51,9 @@ method_result w_toclipboard(method_args& a) {
     return method_result::integer(1);
 }
 
-method_result w_getclipboard(method_args&) { return method_result::text(clipboard_get()); }
+method_result w_getclipboard(method_args&) {
+    return method_result::text(the_session().clipboard(clipboard_get));
+}
 
 method_result w_getprofile(method_args& a) {
     const int32_t i = a.integer(0);

@@ -66,6 +66,22 @@ TEST(Pacing, WorkBetweenFramesShortensTheWait) {
     EXPECT_EQ(clock.sleeps[1], 0);
 }
 
+TEST(Pacing, AFixedRateKeepsItsPeriodWhateverTheInput) {
+    for (double rate : {1.0, 10.0, 60.0, 1000.0}) {
+        driven_clock clock;
+        plexo::frame_pacer p = clock.pacer();
+        p.fix_rate(rate);
+        for (int i = 0; i < 14; ++i) {
+            if (i == 3 || i == 9) p.input_seen();
+            p.pace();
+            EXPECT_DOUBLE_EQ(p.period(), 1000.0 / rate) << rate << " frame " << i;
+        }
+        EXPECT_EQ(p.rate(), rate);
+        ASSERT_EQ(clock.sleeps.size(), 13u) << rate;
+        EXPECT_EQ(clock.sleeps.back(), plexo::pacing_sleep_ms(1000.0 / rate)) << rate;
+    }
+}
+
 TEST(Pacing, SleepRoundsHalfToEven) {
     struct {
         double wait;
