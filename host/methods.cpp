@@ -6,6 +6,7 @@
 #include "host/methods.h"
 
 #include "core/engine.h"
+#include "host/session.h"
 
 namespace plexo {
 
@@ -59,6 +60,7 @@ std::span<const method_def> plexo_method_table() { return table; }
 
 void register_methods(script_module& module) {
     random_seed_start();
+    random_seed = the_session().starting_seed(random_seed);  // a replay starts where its recording did
     for (const method_def& m : table) module.add_method(m);
 }
 

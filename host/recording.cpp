@@ -213,8 +213,9 @@ bool parse_recorded_call(std::string_view line, recorded_call& out, std::string&
     return true;
 }
 
-bool parse_recording(std::string_view text, std::vector<recorded_call>& calls, std::string& reason) {
-    calls.clear();
+bool parse_recording(std::string_view text, recording& out, std::string& reason) {
+    out = recording{};
+    std::vector<recorded_call>& calls = out.calls;
     int number = 0;
     bool version_seen = false;
     while (!text.empty()) {
@@ -234,6 +235,16 @@ bool parse_recording(std::string_view text, std::vector<recorded_call>& calls, s
             continue;
         }
         if (line.find_first_not_of(' ') == std::string_view::npos || line.front() == '#') continue;
+        if (line.starts_with("seed ")) {
+            uint32_t seed = 0;
+            if (!calls.empty() || out.seed || !whole(line.substr(5), seed)) {
+                reason = "line " + std::to_string(number) +
+                         ": one \"seed N\" line (N in 0..4294967295) may come before the calls";
+                return false;
+            }
+            out.seed = seed;
+            continue;
+        }
         recorded_call call;
         if (!parse_recorded_call(line, call, reason)) {
             reason = "line " + std::to_string(number) + ": " + reason;

@@ -1,10 +1,11 @@
 // recording.h
 // The text format of a recorded session: everything a script received from outside the
 // engine, one line a call, in call order. The first line names the format and its version;
-// then each line is the frame number (flipbuffer calls completed before the call), the
-// method's name and what it returned:
+// the second, when present, the seed rnd started from; then each line is the frame number
+// (flipbuffer calls completed before the call), the method's name and what it returned:
 //
 //   plexo-recording 1
+//   seed 12345
 //   0 init_plexo 0 0
 //   0 getevents 1,0,0 24,1,0
 //   0 gettime 3155889600.5
@@ -18,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +48,13 @@ std::string format_recorded_call(const recorded_call& call);
 // Reads one call line; false with a reason when the line is not one.
 bool parse_recorded_call(std::string_view line, recorded_call& out, std::string& reason);
 
-// A whole recording as text: the version line, then the calls. False with a reason that
-// names the line when the text is not a recording of this version.
-bool parse_recording(std::string_view text, std::vector<recorded_call>& calls, std::string& reason);
+struct recording {
+    std::optional<uint32_t> seed;
+    std::vector<recorded_call> calls;
+};
+
+// A whole recording as text: the version line, the seed, then the calls. False with a
+// reason that names the line when the text is not a recording of this version.
+bool parse_recording(std::string_view text, recording& out, std::string& reason);
 
 }  // namespace plexo

@@ -59,29 +59,39 @@ void run_session::end(int status) {
     std::abort();  // an end that returns would let the script go on past it
 }
 
+void run_session::load_replay() {
+    if (!replaying() || replay_loaded_) return;
+    replay_loaded_ = true;
+    std::ifstream in(replay_file_, std::ios::binary);
+    std::ostringstream text;
+    if (in.is_open()) text << in.rdbuf();
+    std::string reason;
+    if (!in.is_open() || in.bad()) {
+        error_line("PLEXO_REPLAY: cannot read " + replay_file_ + " (" + std::strerror(errno) + ")");
+        end(1);
+    } else if (!parse_recording(text.str(), replay_, reason)) {
+        error_line("PLEXO_REPLAY: " + replay_file_ + ": " + reason);
+        end(1);
+    }
+}
+
+uint32_t run_session::starting_seed(uint32_t designed) {
+    load_replay();
+    const uint32_t seed = replay_.seed.value_or(designed);
+    if (open_record()) std::fprintf(record_, "seed %u\n", seed);
+    return seed;
+}
+
 // The recording's next call, which must be `method` at this frame; otherwise the script asks
 // for something the recording does not hold, and the run ends.
 const recorded_call& run_session::next(recorded_method method) {
-    if (!replay_loaded_) {
-        replay_loaded_ = true;
-        std::ifstream in(replay_file_, std::ios::binary);
-        std::ostringstream text;
-        if (in.is_open()) text << in.rdbuf();
-        std::string reason;
-        if (!in.is_open() || in.bad()) {
-            error_line("PLEXO_REPLAY: cannot read " + replay_file_ + " (" + std::strerror(errno) + ")");
-            end(1);
-        } else if (!parse_recording(text.str(), replay_, reason)) {
-            error_line("PLEXO_REPLAY: " + replay_file_ + ": " + reason);
-            end(1);
-        }
-    }
-    if (replay_next_ == replay_.size()) {
+    load_replay();
+    if (replay_next_ == replay_.calls.size()) {
         hint_once("replay-end", "PLEXO_REPLAY: " + replay_file_ + " is used up at frame " +
                                     std::to_string(frame_) + "; the run ends");
         end(0);
     }
-    const recorded_call& call = replay_[replay_next_];
+    const recorded_call& call = replay_.calls[replay_next_];
     if (call.method != method || call.frame != frame_) {
         error_line("PLEXO_REPLAY: " + replay_file_ + " line " + std::to_string(call.line) + " holds " +
                    recorded_method_name(call.method) + " at frame " + std::to_string(call.frame) +
@@ -93,19 +103,24 @@ const recorded_call& run_session::next(recorded_method method) {
     return call;
 }
 
-void run_session::record(recorded_call call) {
-    if (record_file_.empty() || record_failed_) return;
+// Opens the recording and writes its version line at the first use; false when there is none.
+bool run_session::open_record() {
+    if (record_) return true;
+    if (record_file_.empty() || record_failed_) return false;
+    record_ = std::fopen(record_file_.c_str(), "w");
     if (!record_) {
-        record_ = std::fopen(record_file_.c_str(), "w");
-        if (!record_) {
-            error_line("PLEXO_RECORD: cannot write " + record_file_ + " (" + std::strerror(errno) +
-                       "); the run goes on without recording");
-            record_failed_ = true;
-            return;
-        }
-        std::fprintf(record_, "%.*s\n", static_cast<int>(recording_version_line.size()),
-                     recording_version_line.data());
+        error_line("PLEXO_RECORD: cannot write " + record_file_ + " (" + std::strerror(errno) +
+                   "); the run goes on without recording");
+        record_failed_ = true;
+        return false;
     }
+    std::fprintf(record_, "%.*s\n", static_cast<int>(recording_version_line.size()),
+                 recording_version_line.data());
+    return true;
+}
+
+void run_session::record(recorded_call call) {
+    if (!open_record()) return;
     call.frame = frame_;
     std::fprintf(record_, "%s\n", format_recorded_call(call).c_str());
 }

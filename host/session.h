@@ -29,6 +29,9 @@ public:
     ~run_session();
 
     uint64_t frame() const { return frame_; }  // flipbuffer calls completed
+    // The seed rnd starts from at module registration, given the one the design chose: a
+    // replay takes the recording's, a recording writes it down.
+    uint32_t starting_seed(uint32_t designed);
     bool replaying() const { return !replay_file_.empty(); }
 
     // What the script gets: the live answer, or the recording's next one. Both are
@@ -42,6 +45,8 @@ public:
     void frame_presented(const uint32_t* pixels, int32_t width, int32_t height);
 
 private:
+    void load_replay();
+    bool open_record();
     const recorded_call& next(recorded_method method);
     void record(recorded_call call);
     void end(int status);
@@ -55,7 +60,7 @@ private:
     bool record_failed_ = false;
     std::string replay_file_;
     bool replay_loaded_ = false;
-    std::vector<recorded_call> replay_;
+    recording replay_;
     size_t replay_next_ = 0;
 };
 
