@@ -29,9 +29,4 @@ private:
 // The file name of frame `number`: "frame-000001.png".
 std::string capture_file_name(uint64_t number);
 
-// Writes width x height pixels 0x00RRGGBB (rows `width` apart) as an 8-bit RGB PNG. The
-// file appears complete or not at all. False with a reason.
-bool save_frame_png(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
-                    std::string& reason);
-
 }  // namespace plexo

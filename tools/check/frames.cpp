@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/capture.h"
 
 namespace plexo::check {
 
@@ -153,15 +152,18 @@ outcome compare_folders(const std::string& captured, const std::string& expected
             return r;
         }
         size_t first = a.texels.size(), count = 0;
-        std::vector<uint32_t> diff(a.texels.size());
+        image diff;
+        diff.width = a.width;
+        diff.height = a.height;
+        diff.texels.resize(a.texels.size());
         for (size_t i = 0; i < a.texels.size(); ++i) {
             const uint32_t e = a.texels[i] & 0xFFFFFFu, c = b.texels[i] & 0xFFFFFFu;
             if (e != c) {
                 if (first == a.texels.size()) first = i;
                 ++count;
-                diff[i] = 0xFF00FFu;
+                diff.texels[i] = 0xFF00FFu;
             } else {
-                diff[i] = (e >> 2) & 0x3F3F3Fu;  // a quarter of the expected brightness
+                diff.texels[i] = (e >> 2) & 0x3F3F3Fu;  // a quarter of the expected brightness
             }
         }
         if (count == 0) continue;
@@ -170,7 +172,7 @@ outcome compare_folders(const std::string& captured, const std::string& expected
                     "): expected " + hex_colour(a.texels[first]) + ", got " + hex_colour(b.texels[first]) + "; " +
                     std::to_string(count) + " pixels differ";
         std::string reason;
-        if (save_frame_png(diff_path, diff.data(), a.width, a.height, reason))
+        if (image_save_png(diff_path, diff, reason))
             r.failure += "; difference image: " + diff_path;
         else
             r.failure += "; the difference image could not be written (" + reason + ")";
