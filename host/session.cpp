@@ -1,8 +1,6 @@
 // session.cpp
 #include "host/session.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +11,13 @@
 
 namespace plexo {
 
-void (*interpreter_output_flush)() = nullptr;
-
 namespace {
 
+// As when the window is closed: the C streams flushed, then the at_quick_exit handlers,
+// where an interpreter whose output is not the C streams flushes its own.
 void end_process(int status) {
-    if (interpreter_output_flush) interpreter_output_flush();
     std::fflush(nullptr);
-    _exit(status);
+    std::quick_exit(status);
 }
 
 std::unique_ptr<run_session>& session_slot() {

@@ -69,9 +69,4 @@ run_session& the_session();
 // Tests only: the session that the_session() returns from now on (null: made again).
 void set_session_for_test(std::unique_ptr<run_session> session);
 
-// Flushes the interpreter's own output buffers before the process ends outside the
-// interpreter (after PLEXO_FRAMES, or when a replay ends). A binding whose output is not
-// the C library's streams sets it; null by default.
-extern void (*interpreter_output_flush)();
-
 }  // namespace plexo
