@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "plexo_version.h"
 #include "tools/check/frames.h"
 
 extern char** environ;
@@ -36,6 +37,7 @@ const char* usage =
     "  --out DIR       where the run, its frames and the difference image go\n"
     "                  (default plexo-check-out; removed again when every frame matches)\n"
     "  --in-place      run in the game's own folder (its cache/ then decides the textures)\n"
+    "  --help, --version  this text; the version\n"
     "Exit status: 0 every frame matches, 1 a frame differs or the replay failed, 2 usage.\n";
 
 int fail(const std::string& line) {
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
         else if (a == "--out" && has_value) out_name = argv[++i];
         else if (a == "--every" && has_value) every = argv[++i];
         else if (a == "--help" || a == "-h") return std::fputs(usage, stdout), 0;
+        else if (a == "--version") return std::printf("plexo-check %s\n", PLEXO_VERSION), 0;
         else return std::fputs(usage, stderr), 2;
     }
     if (positional.size() < 2) return std::fputs(usage, stderr), 2;

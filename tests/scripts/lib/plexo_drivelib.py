@@ -3,7 +3,7 @@ benchmark harness (bench/harness/) and the X drivers of the end-to-end tests
 (tests/scripts/demo/drive_demo.py). (The Python 2 scripts that run inside plexo have
 plexo_testlib.py beside this file.)
 
-Images: PNG and BMP writers, the frame dumps every benchmark program writes ("PLXF",
+Images: a reader of 8-bit RGB PNG files, PNG and BMP writers, the frame dumps every benchmark program writes ("PLXF",
 width, height as uint32 little-endian, then words 0x00RRGGBB) and their differences.
 
 X: a private X server, synthetic input and screenshots. The server is Xvfb on a display
@@ -47,6 +47,44 @@ def read_frame(path):
         raise ValueError("%s is not a frame dump" % path)
     w, h = struct.unpack("<II", blob[4:12])
     return Frame(w, h, blob[12:])
+
+
+def read_png(path):
+    """Width, height and the RGB bytes of an 8-bit RGB PNG, not interlaced (what plexo's
+    frame capture writes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, w, h = 8, b"", 0, 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+            if (depth, colour) != (8, 2):
+                raise ValueError("%s is not an 8-bit RGB PNG" % path)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw, stride, rows, prev = zlib.decompress(idat), w * 3, [], bytearray(w * 3)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = prev[i]
+            c = prev[i - 3] if i >= 3 else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return w, h, b"".join(rows)
 
 
 def write_png(path, w, h, rgb, level=6):

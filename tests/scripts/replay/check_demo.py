@@ -11,13 +11,13 @@ fail, naming that frame and pixel and writing the difference image."""
 import argparse
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "lib"), os.path.join(HERE, "..", "demo")]
+from plexo_drivelib import read_png, write_png  # noqa: E402
 from drive_demo import copy_demo  # noqa: E402
 
 
@@ -33,52 +33,6 @@ def run(cmd, cwd):
     out = (p.stdout + p.stderr).decode("latin-1")
     sys.stdout.write("--- %s\n%s" % (" ".join(os.path.basename(c) for c in cmd[:1]) + " " + " ".join(cmd[1:]), out))
     return p.returncode, out
-
-
-def png_rgb(path):
-    """Width, height and the RGB bytes of an 8-bit RGB PNG as plexo writes it."""
-    data = open(path, "rb").read()
-    pos, idat, w, h = 8, b"", 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 2), (depth, colour)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw, stride, rows, prev = zlib.decompress(idat), w * 3, [], bytearray(w * 3)
-    for y in range(h):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b = prev[i]
-            c = prev[i - 3] if i >= 3 else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return w, h, b"".join(rows)
-
-
-def write_png_rgb(path, w, h, rgb):
-    raw = b"".join(b"\x00" + rgb[y * w * 3:(y + 1) * w * 3] for y in range(h))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 def main():
@@ -121,12 +75,12 @@ def main():
                 raise Failure("a second replay does not match the first one's PNG files (status %d)" % status)
             # One pixel of one frame changed: the check names it and writes the difference.
             victim = kept[len(kept) // 2]
-            w, h, rgb = png_rgb(os.path.join(top, "kept", victim))
+            w, h, rgb = read_png(os.path.join(top, "kept", victim))
             x, y = 123, 45
             i = (y * w + x) * 3
             changed = bytearray(rgb)
             changed[i] ^= 0x80
-            write_png_rgb(os.path.join(top, "kept", victim), w, h, bytes(changed))
+            write_png(os.path.join(top, "kept", victim), w, h, bytes(changed))
             status, out = run(check + ["../session.rec", "../kept"], run_dir)
             want = "%s differs first at pixel (%d, %d)" % (victim, x, y)
             if status != 1 or want not in out or "1 pixels differ" not in out:
@@ -134,7 +88,7 @@ def main():
             diff = os.path.join(run_dir, "plexo-check-out", "difference.png")
             if not os.path.isfile(diff):
                 raise Failure("no difference image at %s" % diff)
-            dw, dh, drgb = png_rgb(diff)
+            dw, dh, drgb = read_png(diff)
             if (dw, dh) != (w, h) or drgb[i:i + 3] != b"\xff\x00\xff" or drgb[i + 3:i + 6] == b"\xff\x00\xff":
                 raise Failure("the difference image does not mark exactly the changed pixel")
     except Failure as e:

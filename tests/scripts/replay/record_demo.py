@@ -24,8 +24,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo"))
-from xsession import XError, XSession  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "lib"), os.path.join(HERE, "..", "demo")]
+from plexo_drivelib import XError, XSession  # noqa: E402
 from drive_demo import CUBE, INFO, copy_demo  # noqa: E402
 
 SEED = "20261225"
