@@ -1,11 +1,11 @@
 // image.cpp
-// Codec choice, the size rule, and writes that leave either the whole file or none.
+// Codec choice, the size rule, one read per file, and writes that leave either the whole
+// file or none.
 #include "core/image.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "core/files.h"
 #include "core/image_codecs.h"
 
 namespace plexo {
@@ -32,51 +32,41 @@ bool image_size_ok(int64_t width, int64_t height, std::string& reason) {
     return false;
 }
 
-bool image_decode(image_format format, const std::string& path, image& out, std::string& reason) {
+bool image_decode_bytes(image_format format, const std::string& bytes, image& out, std::string& reason) {
     out = image{};
     image decoded;
     bool ok = false;
     switch (format) {
-        case image_format::jpeg: ok = codec::jpeg_decode(path, decoded, reason); break;
-        case image_format::png: ok = codec::png_decode(path, decoded, reason); break;
-        case image_format::bmp: ok = codec::bmp_decode(path, decoded, reason); break;
+        case image_format::jpeg: ok = codec::jpeg_decode(bytes, decoded, reason); break;
+        case image_format::png: ok = codec::png_decode(bytes, decoded, reason); break;
+        case image_format::bmp: ok = codec::bmp_decode(bytes, decoded, reason); break;
     }
     if (ok) out = std::move(decoded);
     return ok;
 }
 
-namespace {
-
-// The encoder writes "<path>.part", which replaces path only when it is complete, so that an
-// interrupted or failed write never leaves a truncated file for later loads to find.
-template <class Encode> bool save_whole(const std::string& path, std::string& reason, Encode encode) {
-    const std::string part = path + ".part";
-    if (!encode(part)) {
-        std::remove(part.c_str());
-        return false;
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        reason = "cannot rename " + part + ": " + std::strerror(errno);
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+bool image_decode(image_format format, const std::string& path, image& out, std::string& reason) {
+    out = image{};
+    std::string bytes;
+    if (read_regular_file(path, image_max_file_bytes, bytes, reason) != read_status::ok) return false;
+    return image_decode_bytes(format, bytes, out, reason);
 }
 
-}  // namespace
-
 bool image_save_jpeg(const std::string& path, const image& img, int quality, std::string& reason) {
-    return save_whole(path, reason, [&](const std::string& p) {
-        return codec::jpeg_encode(p, img, quality, reason);
-    });
+    return write_file_replacing(path, [&](std::FILE* f, std::string& why) {
+        return codec::jpeg_encode(f, img, quality, why);
+    }, reason);
 }
 
 bool image_save_bmp(const std::string& path, const image& img, std::string& reason) {
-    return save_whole(path, reason, [&](const std::string& p) { return codec::bmp_encode(p, img, reason); });
+    return write_file_replacing(path, [&](std::FILE* f, std::string& why) { return codec::bmp_encode(f, img, why); },
+                                reason);
 }
 
 bool image_save_png(const std::string& path, const image& img, std::string& reason, png_kind kind) {
-    return save_whole(path, reason, [&](const std::string& p) { return codec::png_encode(p, img, kind, reason); });
+    return write_file_replacing(path, [&](std::FILE* f, std::string& why) {
+        return codec::png_encode(f, img, kind, why);
+    }, reason);
 }
 
 }  // namespace plexo

@@ -21,13 +21,25 @@ enum class image_format { jpeg, png, bmp };
 // Images larger than this on a side are refused before their pixels are allocated.
 constexpr int32_t image_max_side = 16384;
 
+// Files larger than this are refused unread: more than any image within the size limit needs
+// (a 32-bit BMP of 16384 x 16384 is 1 GiB and a few bytes): 1.5 GiB.
+constexpr uint64_t image_max_file_bytes = uint64_t{3} << 29;
+
+// Progressive JPEG files of more scans than this are refused: decoding costs every scan a
+// pass over the whole image, and real encoders write about ten (libjpeg's own scripts 6 to 10).
+constexpr int image_max_jpeg_scans = 200;
+
 // The decoder the loader uses for a (lower-cased) path: "jpg" anywhere in it, else "png"
 // anywhere, else BMP.
 image_format image_format_for(const std::string& lower_path);
 const char* image_format_name(image_format format);
 
-// Decodes the file at path (opened as given). On failure `out` is left empty.
+// Decodes the file at path (opened as given): read once, whole, then decoded from those
+// bytes, so a file that changes meanwhile cannot make the size check and the decoder see
+// different data. Only regular files are opened. On failure `out` is left empty.
 bool image_decode(image_format format, const std::string& path, image& out, std::string& reason);
+// Decodes an image held in memory.
+bool image_decode_bytes(image_format format, const std::string& bytes, image& out, std::string& reason);
 
 // What a PNG file keeps of each texel: its colour (8-bit RGB), its colour and top byte as
 // alpha (RGBA), or its low byte alone (grey: a grey colour 0x00GGGGGG keeps its value).
@@ -35,7 +47,8 @@ enum class png_kind { rgb, rgba, grey };
 
 // Writes the image's colours (the top byte is not stored) as a baseline JPEG of the given
 // quality or as a 24-bit BMP, or as a non-interlaced 8-bit PNG of the given kind. The file
-// appears complete or not at all.
+// appears complete or not at all
+// (write_file_replacing).
 bool image_save_jpeg(const std::string& path, const image& img, int quality, std::string& reason);
 bool image_save_bmp(const std::string& path, const image& img, std::string& reason);
 bool image_save_png(const std::string& path, const image& img, std::string& reason, png_kind kind = png_kind::rgb);

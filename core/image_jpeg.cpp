@@ -1,15 +1,15 @@
 // image_jpeg.cpp
 // JPEG decoding and encoding through libjpeg. Its default error handler ends the process:
-// ours jumps back to the caller instead, and the warnings that mean the data ended early
-// count as errors (libjpeg would otherwise pad the picture with grey and carry on).
-#include <cerrno>
+// ours jumps back to the caller instead. Every warning that the data is corrupt counts as an
+// error (libjpeg would otherwise carry on with a garbled or grey-padded picture), and a
+// progress hook refuses files of more scans than image_max_jpeg_scans before their cost adds up.
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE and size_t
-#include <cstring>
 #include <new>
+#include <string>
 
-#include <jerror.h>
 #include <jpeglib.h>
+#include <jerror.h>  // after jpeglib.h: its list of codes depends on the configuration
 
 #include "core/image_codecs.h"
 
@@ -23,6 +23,15 @@ struct jpeg_failure {
     char message[JMSG_LENGTH_MAX];
     int64_t refused_width;   // >= 0 when the size is refused
     int64_t refused_height;
+    int refused_scans;       // > 0 when the number of scans is refused
+};
+
+// The warnings that say the data is damaged (all "Corrupt JPEG data: ..." and the premature
+// end); the others (an unknown JFIF revision or Adobe transform code) describe a readable file.
+constexpr int corrupt_data_warnings[] = {
+    JWRN_EXTRANEOUS_DATA, JWRN_HIT_MARKER,       JWRN_HUFF_BAD_CODE, JWRN_ARITH_BAD_CODE,
+    JWRN_MUST_RESYNC,     JWRN_BOGUS_PROGRESSION, JWRN_NOT_SEQUENTIAL, JWRN_JPEG_EOF,
+    JWRN_BOGUS_ICC,
 };
 
 [[noreturn]] void on_error(j_common_ptr c) {
@@ -32,8 +41,24 @@ struct jpeg_failure {
 }
 
 void on_message(j_common_ptr c, int level) {
-    if (level < 0 && (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER))
-        on_error(c);
+    if (level >= 0) return;  // trace messages
+    for (int code : corrupt_data_warnings)
+        if (c->err->msg_code == code) on_error(c);
+}
+
+// Called before each step of input; input_scan_number counts the scans begun so far.
+struct scan_budget {
+    jpeg_progress_mgr mgr;  // first: libjpeg hands back a pointer to it
+    jpeg_failure* failure;
+};
+
+void on_progress(j_common_ptr c) {
+    auto* budget = reinterpret_cast<scan_budget*>(c->progress);
+    const int scans = reinterpret_cast<j_decompress_ptr>(c)->input_scan_number;
+    if (scans > image_max_jpeg_scans) {
+        budget->failure->refused_scans = scans;
+        std::longjmp(budget->failure->jump, 1);
+    }
 }
 
 void install_handlers(jpeg_failure& f) {
@@ -42,6 +67,7 @@ void install_handlers(jpeg_failure& f) {
     f.mgr.emit_message = on_message;
     f.message[0] = 0;
     f.refused_width = f.refused_height = -1;
+    f.refused_scans = 0;
 }
 
 // Adobe CMYK JPEGs store inverted inks, so the stored values already are 255 - ink.
@@ -52,11 +78,15 @@ inline uint32_t cmyk_texel(const JSAMPLE* p) {
 }
 
 // No object with a destructor lives in this frame, so the jump from on_error skips none.
-bool read_jpeg(jpeg_decompress_struct& c, jpeg_failure& f, FILE* file, image& out) {
+bool read_jpeg(jpeg_decompress_struct& c, jpeg_failure& f, scan_budget& budget, const std::string& bytes,
+               image& out) {
     c.err = &f.mgr;
     if (setjmp(f.jump)) return false;
     jpeg_create_decompress(&c);
-    jpeg_stdio_src(&c, file);
+    budget.mgr.progress_monitor = on_progress;
+    budget.failure = &f;
+    c.progress = &budget.mgr;
+    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&c, TRUE);
     if (!image_size_valid(c.image_width, c.image_height)) {
         f.refused_width = c.image_width;
@@ -86,7 +116,7 @@ bool read_jpeg(jpeg_decompress_struct& c, jpeg_failure& f, FILE* file, image& ou
     return true;
 }
 
-bool write_jpeg(jpeg_compress_struct& c, jpeg_failure& f, FILE* file, const image& img, int quality) {
+bool write_jpeg(jpeg_compress_struct& c, jpeg_failure& f, std::FILE* file, const image& img, int quality) {
     c.err = &f.mgr;
     if (setjmp(f.jump)) return false;
     jpeg_create_compress(&c);
@@ -117,54 +147,36 @@ bool write_jpeg(jpeg_compress_struct& c, jpeg_failure& f, FILE* file, const imag
 
 }  // namespace
 
-bool jpeg_decode(const std::string& path, image& out, std::string& reason) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
+bool jpeg_decode(const std::string& bytes, image& out, std::string& reason) {
     jpeg_decompress_struct c{};  // zeroed: jpeg_destroy is safe even if creation failed
     jpeg_failure f{};
+    scan_budget budget{};
     install_handlers(f);
     bool ok = false;
     try {
-        ok = read_jpeg(c, f, file, out);
+        ok = read_jpeg(c, f, budget, bytes, out);
     } catch (const std::bad_alloc&) {
         std::snprintf(f.message, sizeof f.message, "out of memory");
     }
     jpeg_destroy_decompress(&c);
-    std::fclose(file);
     if (!ok && f.refused_width >= 0)
         image_size_ok(f.refused_width, f.refused_height, reason);
+    else if (!ok && f.refused_scans > 0)
+        reason = "more than " + std::to_string(image_max_jpeg_scans) + " scans (a progressive file no encoder writes)";
     else if (!ok)
         reason = f.message;
     return ok;
 }
 
-bool jpeg_encode(const std::string& path, const image& img, int quality, std::string& reason) {
+bool jpeg_encode(std::FILE* file, const image& img, int quality, std::string& reason) {
     if (!image_size_ok(img.width, img.height, reason)) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
     jpeg_compress_struct c{};
     jpeg_failure f{};
     install_handlers(f);
     const bool ok = write_jpeg(c, f, file, img, quality);
     jpeg_destroy_compress(&c);
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    const int saved_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!ok) {
-        reason = f.message;
-        return false;
-    }
-    if (!flushed || !closed) {
-        reason = std::strerror(flushed ? errno : saved_errno);
-        return false;
-    }
-    return true;
+    if (!ok) reason = f.message;
+    return ok;
 }
 
 }  // namespace plexo::codec

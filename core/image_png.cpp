@@ -3,12 +3,13 @@
 // B, G, R, A bytes (one little-endian 0xAARRGGBB word) by libpng's own transforms: palette
 // and low-depth grey expanded, grey copied to the colour channels, 16-bit samples cut to
 // their high byte, a tRNS chunk turned into alpha, and alpha 0 where the image has none.
+// The file's bytes are decoded from memory.
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/image_codecs.h"
 
@@ -31,11 +32,24 @@ struct png_failure {
 
 void on_warning(png_structp, png_const_charp) {}  // warnings are not failures: no output
 
+// The file's bytes, read by libpng through png_set_read_fn.
+struct png_source {
+    const std::string& bytes;
+    size_t at = 0;
+};
+
+void read_bytes(png_structp png, png_bytep into, size_t length) {
+    auto* src = static_cast<png_source*>(png_get_io_ptr(png));
+    if (length > src->bytes.size() - src->at) png_error(png, "the file ends early");
+    std::memcpy(into, src->bytes.data() + src->at, length);
+    src->at += length;
+}
+
 // Everything between setjmp and the last libpng call lives in the caller's frame or in
 // `out` (which the caller discards on failure), so the jump skips no destructor.
-bool read_png(png_structp png, png_infop info, FILE* file, image& out, png_failure& failure) {
+bool read_png(png_structp png, png_infop info, png_source& source, image& out, png_failure& failure) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_read_fn(png, &source, read_bytes);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
@@ -78,12 +92,8 @@ bool read_png(png_structp png, png_infop info, FILE* file, image& out, png_failu
 
 }  // namespace
 
-bool png_decode(const std::string& path, image& out, std::string& reason) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
+bool png_decode(const std::string& bytes, image& out, std::string& reason) {
+    png_source source{bytes};
     png_failure failure{};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -92,13 +102,12 @@ bool png_decode(const std::string& path, image& out, std::string& reason) {
         std::snprintf(failure.message, sizeof failure.message, "out of memory");
     } else {
         try {
-            ok = read_png(png, info, file, out, failure);
+            ok = read_png(png, info, source, out, failure);
         } catch (const std::bad_alloc&) {
             std::snprintf(failure.message, sizeof failure.message, "out of memory");
         }
     }
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
-    std::fclose(file);
     if (!ok && failure.refused_width >= 0)
         image_size_ok(failure.refused_width, failure.refused_height, reason);
     else if (!ok)

@@ -4,7 +4,6 @@
 // write_png, whose frame holds nothing with a destructor.
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -65,7 +64,7 @@ bool write_png(png_structp png, png_infop info, FILE* file, const image& img, pn
 
 }  // namespace
 
-bool png_encode(const std::string& path, const image& img, png_kind kind, std::string& reason) {
+bool png_encode(std::FILE* file, const image& img, png_kind kind, std::string& reason) {
     if (!image_size_ok(img.width, img.height, reason)) return false;
     if (img.texels.size() != size_t(img.width) * size_t(img.height)) {
         reason = "the image holds " + std::to_string(img.texels.size()) + " texels, not width x height";
@@ -78,11 +77,6 @@ bool png_encode(const std::string& path, const image& img, png_kind kind, std::s
         reason = "out of memory";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
     png_failure failure{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -92,18 +86,8 @@ bool png_encode(const std::string& path, const image& img, png_kind kind, std::s
     else
         ok = write_png(png, info, file, img, kind, row.data());
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    const int saved_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!ok) {
-        reason = failure.message;
-        return false;
-    }
-    if (!flushed || !closed) {
-        reason = std::strerror(flushed ? errno : saved_errno);
-        return false;
-    }
-    return true;
+    if (!ok) reason = failure.message;
+    return ok;
 }
 
 }  // namespace plexo::codec

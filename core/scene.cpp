@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/error.h"
+#include "core/paths.h"
 #include "core/pool.h"
 #include "core/vary.h"
 
@@ -45,14 +46,23 @@ void tscene::reset(bool clear) {
     set_slot(PLEXO_VARY_TARGET, PLEXO_DESIG_CURRENT);
 }
 
-void tscene::set_background(const std::string& name) {
-    if (!background) {
+bool tscene::set_background(const std::string& name) {
+    const bool first = background == nullptr;
+    if (first) {
         background = new ttexture(0);
         background->designation = PLEXO_DESIG_BACKGROUND;
     }
     background->width = width;
     background->height = height;
-    background->load_file(name);
+    try {
+        return background->load_file(name);
+    } catch (...) {
+        if (first) {  // a refused first image leaves no background behind
+            delete background;
+            background = nullptr;
+        }
+        throw;
+    }
 }
 
 void scene_create(int32_t width, int32_t height) {
@@ -77,7 +87,8 @@ void scn_reset(int32_t clear) {
 
 void scn_background(const std::string& name) {
     require_scene("scn_background");
-    the_scene->set_background(name);
+    check_file_name("scn_background", "fn", name);
+    if (!the_scene->set_background(name)) hint_missing_file("scn_background", name);
 }
 
 void scn_clear(int32_t colour) {

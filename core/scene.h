@@ -21,7 +21,9 @@ struct tscene {
     tscene& operator=(const tscene&) = delete;
 
     void reset(bool clear);
-    void set_background(const std::string& name);
+    // Loads the background image (false: no such file). A refused file throws and changes
+    // nothing: a first call then leaves no background.
+    bool set_background(const std::string& name);
 };
 
 extern tscene* the_scene;       // created by init_plexo, freed at program end

@@ -2,14 +2,19 @@
 // Textures, the 32-slot texture table and the loader with its cache folder.
 //
 // load_file, for a texture of W x H texels:
-//   1. the texel block is allocated (zeroed) at the first load, missing file or not;
-//   2. a cache copy is due unless the lower-cased name contains ".png"; "cache/" + base,
-//      else "cache/" + stem + ".jpg", replaces the name when it exists (and no copy is due);
-//   3. a missing file ends the load silently;
-//   4. the decoder is chosen by "jpg" / "png" anywhere in the lower-cased name;
-//   5. the cache copy, when due: masked textures as a BMP under the source's own base name,
-//      others as a quality-80 baseline JPEG "stem.jpg" (lower-cased names; see
-//      write_cache_copy for masked names that select another decoder);
+//   1. the cache copy: "cache/" + base, else "cache/" + stem + ".jpg", when it exists. A
+//      masked load takes no copy that the JPEG decoder would read (its texels are never
+//      colour-keyed), and a copy older than its existing source is passed over;
+//   2. the image is decoded (the copy, else the source, by "jpg" / "png" anywhere in the
+//      lower-cased name). A copy that does not decode while its source exists is replaced:
+//      the source is decoded and the copy written again, with one line on standard error;
+//   3. a missing image ends the load silently (the first load still allocates the block);
+//   4. only now is the texel block allocated (zeroed) at the first load, so a refused file
+//      changes nothing;
+//   5. the cache copy, when due (no copy was read and the name has no ".png"): masked
+//      textures as a BMP under the source's own base name, others as a quality-80 baseline
+//      JPEG "stem.jpg" (lower-cased names; see write_cache_copy); a passed-over or damaged
+//      copy is written again in its own format;
 //   6. texels (x, y) for x < min(W, image width), y < min(H, image height); the rest stay.
 // A file that cannot be decoded raises IOError before any texel or cache file changes.
 #include "core/texture.h"
@@ -51,9 +56,16 @@ std::string stem_name(const std::string& base) {
     return base.size() > 4 ? base.substr(0, base.size() - 4) : base;
 }
 
-bool regular_file(const std::string& path) {
-    struct stat st{};
+// A regular file's status; false for anything else (a missing name, a folder, a pipe).
+bool regular_file(const std::string& path, struct stat& st) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool modified_later(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
 // The cache folder as it exists (any letter case), created when missing; empty when it
@@ -74,25 +86,60 @@ std::string cache_folder(std::string& reason) {
     return "cache";
 }
 
-// Writes the cache copy; a copy that cannot be written costs only the copy (one line on
-// standard error). A masked texture's lossless BMP copy carries the source's own name, so
-// it must be a name that later loads hand to the BMP reader: a name that selects the JPEG
-// decoder gets the JPEG copy instead (its texels come from a JPEG and are never
-// colour-keyed, their top byte being 0xFF); one that selects the PNG decoder gets none.
+// Writes one cache file in the format its name selects; a copy that cannot be written
+// costs only the copy (one line on standard error). `shown` is the name the line gives.
+void save_copy(const std::string& path, const std::string& shown, const image& img) {
+    std::string reason;
+    const bool ok = image_format_for(lower_case(base_name(path))) == image_format::bmp
+                        ? image_save_bmp(path, img, reason)
+                        : image_save_jpeg(path, img, 80, reason);
+    if (!ok) std::fprintf(stderr, "plexo: cache copy %s not written: %s\n", shown.c_str(), reason.c_str());
+}
+
+// Writes the cache copy of a first load. A masked texture's lossless BMP copy carries the
+// source's own name, so it must be a name that later loads hand to the BMP reader: a name
+// that selects the JPEG or the PNG decoder gets no copy (a masked load never reads a JPEG
+// copy, whose texels are never colour-keyed, and PNG files are read from the source).
 void write_cache_copy(const std::string& lower_name, bool masked, const image& img) {
     const std::string base = base_name(lower_name);
-    const image_format by_name = image_format_for(base);
-    if (masked && by_name == image_format::png) return;
-    const bool lossless = masked && by_name == image_format::bmp;
-    const std::string file = lossless ? base : stem_name(base) + ".jpg";
+    if (masked && image_format_for(base) != image_format::bmp) return;
+    const std::string file = masked ? base : stem_name(base) + ".jpg";
     std::string reason;
     const std::string folder = cache_folder(reason);
-    bool ok = !folder.empty();
-    if (ok) {
-        const std::string path = folder + "/" + file;
-        ok = lossless ? image_save_bmp(path, img, reason) : image_save_jpeg(path, img, 80, reason);
+    if (folder.empty()) {
+        std::fprintf(stderr, "plexo: cache copy cache/%s not written: %s\n", file.c_str(), reason.c_str());
+        return;
     }
-    if (!ok) std::fprintf(stderr, "plexo: cache copy cache/%s not written: %s\n", file.c_str(), reason.c_str());
+    save_copy(folder + "/" + file, "cache/" + file, img);
+}
+
+// The existing cache copy a load may read, or none.
+struct cache_copy {
+    std::string name;  // as the loader names it: "cache/" + file
+    std::string path;  // resolved
+    struct stat st {};
+};
+
+bool find_cache_copy(const std::string& given, bool masked, cache_copy& copy) {
+    const std::string base = base_name(given);
+    for (const std::string& cached : {"cache/" + base, "cache/" + stem_name(base) + ".jpg"}) {
+        if (masked && image_format_for(lower_case(cached)) == image_format::jpeg) continue;
+        copy.path = resolve_path(cached);
+        if (regular_file(copy.path, copy.st)) {
+            copy.name = cached;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool decode_file(const std::string& name, const std::string& path, image& img, std::string& reason) {
+    return image_decode(image_format_for(lower_case(name)), path, img, reason);
+}
+
+[[noreturn]] void refuse(const std::string& name, const std::string& reason) {
+    raise_error(error_kind::io_error, "cannot decode \"" + name + "\" as " +
+                                          image_format_name(image_format_for(lower_case(name))) + ": " + reason);
 }
 
 }  // namespace
@@ -105,43 +152,59 @@ ttexture::~ttexture() {
     pool_free(texels);
 }
 
-void ttexture::load_file(const std::string& given) {
+void ttexture::allocate_texels() {
+    if (texels) return;
     const int64_t bytes = int64_t(width) * height * 4;
-    if (!texels) {
-        pool_alloc(texels, static_cast<int32_t>(bytes));
-        if (designation) {
-            designate_block(designation, texels, bytes, width, height);
-        }
-    }
+    pool_alloc(texels, static_cast<int32_t>(bytes));
+    if (designation) designate_block(designation, texels, bytes, width, height);
+}
 
-    std::string name = given;
-    bool copy_due = lower_case(given).find(".png") == std::string::npos;
-    const std::string base = base_name(given);
-    for (const std::string& cached : {"cache/" + base, "cache/" + stem_name(base) + ".jpg"}) {
-        if (regular_file(resolve_path(cached))) {
-            name = cached;
-            copy_due = false;
-            break;
-        }
-    }
+bool ttexture::load_file(const std::string& given) {
+    const std::string source_path = resolve_path(given);
+    struct stat source_st {};
+    bool have_source = regular_file(source_path, source_st);
 
-    const std::string path = resolve_path(name);
-    if (!regular_file(path)) return;  // a missing image is silent
+    cache_copy copy;
+    bool have_copy = find_cache_copy(given, masked, copy);
+    if (have_copy && have_source && same_file(copy.st, source_st)) have_source = false;  // named itself
 
-    const std::string lower_name = lower_case(name);
-    const image_format format = image_format_for(lower_name);
     image img;
     std::string reason;
-    if (!image_decode(format, path, img, reason))
-        raise_error(error_kind::io_error, "cannot decode \"" + name + "\" as " + image_format_name(format) +
-                                              ": " + reason);
+    bool rewrite_copy = false;  // the copy was passed over or is damaged: write it again
+    bool decoded = false;
+    if (have_copy && have_source && modified_later(source_st, copy.st)) {
+        rewrite_copy = true;  // the source was edited since the copy was written
+    } else if (have_copy) {
+        decoded = decode_file(copy.name, copy.path, img, reason);
+        if (!decoded && !have_source) refuse(copy.name, reason);
+        rewrite_copy = !decoded;
+    }
+    const std::string copy_failure = decoded || !have_copy ? std::string() : reason;
+    if (!decoded) {
+        if (!have_source) {
+            allocate_texels();  // the designed first load of a missing file: a block all the same
+            return false;
+        }
+        if (!decode_file(given, source_path, img, reason)) refuse(given, reason);
+        if (!copy_failure.empty())
+            std::fprintf(stderr, "plexo: cache copy %s does not decode (%s): written again from \"%s\"\n",
+                         copy.name.c_str(), copy_failure.c_str(), given.c_str());
+    }
 
-    if (copy_due) write_cache_copy(lower_name, masked, img);
+    allocate_texels();
+    if (rewrite_copy) {
+        // A copy named for the PNG decoder is none the loader writes: it stays as it is.
+        if (image_format_for(lower_case(base_name(copy.name))) != image_format::png)
+            save_copy(copy.path, copy.name, img);
+    } else if (!have_copy && lower_case(given).find(".png") == std::string::npos) {
+        write_cache_copy(lower_case(given), masked, img);
+    }
 
     const int32_t rows = std::min(height, img.height);
     const int32_t columns = std::min(width, img.width);
     for (int32_t y = 0; y < rows; ++y)
         copy_pixels(texels + size_t(y) * width, img.texels.data() + size_t(y) * img.width, columns);
+    return true;
 }
 
 void texture_table_create() {
@@ -173,11 +236,12 @@ void tx_setsolid(int32_t id, int32_t color) {
 
 void tx_load(int32_t id, const std::string& name, int32_t masked) {
     check_range("tx_load", "id_tx", id, 0, texture_count - 1);
+    check_file_name("tx_load", "fn", name);
     ttexture& t = texture_at(id);
     const bool was_masked = t.masked;
     if (masked == 1) t.masked = true;
     try {
-        t.load_file(name);
+        if (!t.load_file(name)) hint_missing_file("tx_load", name);
     } catch (...) {
         t.masked = was_masked;  // a refused image changes nothing
         throw;

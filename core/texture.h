@@ -21,10 +21,15 @@ struct ttexture {
     ttexture(const ttexture&) = delete;
     ttexture& operator=(const ttexture&) = delete;
 
-    // Loads an image file with the cache rules. A missing file changes nothing and reports
-    // nothing; a file that exists but cannot be decoded, or whose size is unreasonable,
-    // throws script_error(io_error) naming the file and leaves the texels as they were.
-    void load_file(const std::string& name);
+    // Loads an image file with the cache rules; false when there is no such file (nor a
+    // copy of it), which reports nothing and changes no texel, though a first load still
+    // allocates the block (zeroed). A file that exists but cannot be decoded, or whose size
+    // is unreasonable, throws script_error(io_error) naming the file and changes nothing:
+    // no block is allocated, no texel and no cache file is written.
+    bool load_file(const std::string& name);
+
+    // The texel block (zeroed) and its designation, at the first call.
+    void allocate_texels();
 };
 
 constexpr int texture_count = 32;

@@ -64,6 +64,9 @@ method_result w_init_plexo(method_args& a) {
     }
     register_builtin_shaders();
     load_shader_library(shader_names ? &*shader_names : nullptr);
+    // The skin is a keyed texture: masked, its copy is the lossless cache/window.bmp, and
+    // a JPEG copy left by an older run is never read for it.
+    texture_at(15).masked = true;
     texture_at(15).load_file("window.bmp");
     return result;
 }

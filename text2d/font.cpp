@@ -10,11 +10,11 @@
 // font routine, which only reads what the atlas designation covers.
 #include "text2d/font.h"
 
-#include <cstdio>
-#include <memory>
+#include <cstdint>
 #include <vector>
 
 #include "core/error.h"
+#include "core/files.h"
 #include "core/paths.h"
 #include "core/pool.h"
 #include "core/vary.h"
@@ -28,19 +28,13 @@ namespace {
 
 constexpr size_t max_font_file = 2 + 6 * 255 + 256 * 255;  // the largest file that is read
 
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Up to max_font_file bytes of the file; false when it cannot be opened or read.
-bool read_font_file(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, file_closer> f(std::fopen(resolve_path(path).c_str(), "rb"));
-    if (!f) return false;
-    bytes.resize(max_font_file);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f.get());
-    if (std::ferror(f.get())) return false;  // also a directory given as the name
-    bytes.resize(got);
-    return true;
+// The first max_font_file bytes of the file (the rest is never read) when it is a regular
+// file that can be read; a pipe, a device or a folder is not opened for reading at all.
+read_status read_font_file(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::string data, reason;
+    const read_status status = read_regular_file_start(resolve_path(path), max_font_file, data, reason);
+    bytes.assign(data.begin(), data.end());
+    return status;
 }
 
 void register_atlas(int32_t slot, const tfont& font) {
@@ -60,18 +54,19 @@ int32_t font_slot_of(const tfont& font) {
     return -1;
 }
 
-void load_font(int32_t slot, const std::string& path) {
-    if (slot < 0 || slot >= font_count) return;
+bool load_font(int32_t slot, const std::string& path) {
+    if (slot < 0 || slot >= font_count) return true;
     std::vector<uint8_t> file;
-    if (!read_font_file(path, file) || file.empty()) return;
+    const read_status status = read_font_file(path, file);
+    if (status != read_status::ok || file.empty()) return status != read_status::missing;
 
     const size_t n = file[0];
     const size_t rows_at = 1 + 6 * n;
-    if (file.size() <= rows_at) return;
+    if (file.size() <= rows_at) return true;
     const int32_t rows = file[rows_at];
     const size_t atlas_at = rows_at + 1;
     const size_t atlas_bytes = size_t{256} * static_cast<size_t>(rows);
-    if (file.size() < atlas_at + atlas_bytes) return;
+    if (file.size() < atlas_at + atlas_bytes) return true;
 
     // The new atlas is complete before the old one goes, so a failing allocation changes nothing.
     uint8_t* atlas = nullptr;
@@ -98,6 +93,7 @@ void load_font(int32_t slot, const std::string& path) {
         g.xoff = int32_t{rec[5]} - 64;
         g.present = 1;
     }
+    return true;
 }
 
 void font_table_release() {
@@ -110,7 +106,8 @@ void font_table_release() {
 
 void fnt_init(int32_t ifnt, const std::string& name) {
     check_range("fnt_init", "ifnt", ifnt, 0, font_count - 1);
-    load_font(ifnt, name);
+    check_file_name("fnt_init", "fn", name);
+    if (!load_font(ifnt, name)) hint_missing_file("fnt_init", name);
     font_table[ifnt].shader = shader_font_routine();
 }
 

@@ -28,7 +28,8 @@ constexpr int font_count = 10;
 extern tfont font_table[font_count];
 
 // Reads a font file into a slot; every problem is silent and leaves the slot consistent.
-void load_font(int32_t slot, const std::string& path);
+// False only when there is no such file (fnt_init then writes a hint line).
+bool load_font(int32_t slot, const std::string& path);
 void font_table_release();  // frees every atlas (the host calls it at tear-down)
 
 // The designation a slot's atlas is registered under (PLEXO_DESIG_FONT0 + slot; none outside 0..9).

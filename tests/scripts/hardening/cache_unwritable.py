@@ -12,7 +12,7 @@ write("cache", "not a folder")
 plexo.init_plexo(1, W, H)
 plexo.scn_clear(0)
 plexo.tx_load(4, "true.bmp", 0)       # a BMP gets a JPEG cache copy, which cannot be written
-plexo.tx_load(6, "baseline.jpg", 1)   # masked: a BMP copy, which cannot be written either
+plexo.tx_load(6, "true.bmp", 1)       # masked: a BMP copy, which cannot be written either
 plexo.draw_sprite(4, 0, 0, 7, 5, 0, 0, 7, 5, plexo.getshader("shader2d"))
 a = screen()
 plexo.tx_setsolid(4, 0)

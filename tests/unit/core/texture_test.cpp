@@ -158,12 +158,32 @@ TEST_F(texture_test, a_folder_named_png_sends_a_bmp_to_the_png_decoder) {
     EXPECT_TRUE(cache_files().empty());
 }
 
-TEST_F(texture_test, a_masked_jpeg_gets_a_jpeg_copy) {
+TEST_F(texture_test, a_masked_load_neither_writes_nor_reads_a_jpeg_copy) {
     plexo_test::write_jpeg("photo.jpg", 8, 8, [](int, int) { return 0x00808080u; });
     plexo::tx_load(13, "photo.jpg", 1);
-    EXPECT_EQ(cache_files(), std::vector<std::string>{"photo.jpg"});
-    plexo::tx_load(13, "photo.jpg", 1);  // reads the copy, which the JPEG decoder can read
     EXPECT_EQ(texel(13, 0, 0) >> 24, 0xFFu);
+    EXPECT_TRUE(cache_files().empty()) << "a copy named .jpg would never serve a masked load";
+    plexo::tx_load(13, "photo.jpg", 0);  // unmasked (the flag stays set): still no copy
+    plexo::tx_setsolid(13, 0);
+    plexo::tx_load(13, "photo.jpg", 0);
+    EXPECT_EQ(cache_files(), std::vector<std::string>{"photo.jpg"});
+
+    // A JPEG copy that an unmasked load left (as init_plexo's skin load once did) is passed
+    // over by a masked load, which decodes the source and writes its lossless copy.
+    auto keyed = [](int x, int y) { return (x + y) % 2 ? 0x00FF00FFu : 0x00204060u; };
+    plexo_test::write_bmp("skin.bmp", 4, 4, keyed);
+    plexo::tx_load(14, "skin.bmp", 0);
+    EXPECT_EQ(texel(14, 1, 0), 0x00FF00FFu) << "the first load decoded the source";
+    plexo::tx_load(14, "skin.bmp", 0);
+    EXPECT_NE(texel(14, 1, 0), 0x00FF00FFu) << "unmasked loads read the JPEG copy";
+    plexo::tx_load(14, "skin.bmp", 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) ASSERT_EQ(texel(14, x, y), keyed(x, y)) << x << "," << y;
+    EXPECT_EQ(cache_files(), (std::vector<std::string>{"photo.jpg", "skin.bmp", "skin.jpg"}));
+    std::filesystem::remove("skin.bmp");
+    plexo::tx_setsolid(14, 0);
+    plexo::tx_load(14, "skin.bmp", 1);  // from the lossless copy now
+    EXPECT_EQ(texel(14, 1, 0), 0x00FF00FFu);
 }
 
 TEST_F(texture_test, refused_files_change_no_texel_and_write_no_copy) {
