@@ -9,7 +9,12 @@
 #include <cstdio>  // before jpeglib.h
 #include <jpeglib.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -249,6 +254,162 @@ TEST_F(image_test, broken_truncated_and_oversized_files_are_refused) {
     }
 }
 
+// JPEG files built for the tests below: libjpeg's own encoder, then bytes spliced.
+struct jpeg_options {
+    int width = 64, height = 64;
+    bool grey = true;
+    bool simple_progression = false;
+    const jpeg_scan_info* scans = nullptr;  // a scan script of its own
+    int scan_count = 0;
+    unsigned restart_interval = 0;  // in MCUs
+};
+
+std::string encode_jpeg(const jpeg_options& o) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(o.width);
+    c.image_height = JDIMENSION(o.height);
+    c.input_components = o.grey ? 1 : 3;
+    c.in_color_space = o.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (o.simple_progression) jpeg_simple_progression(&c);
+    if (o.scans) {
+        c.scan_info = o.scans;
+        c.num_scans = o.scan_count;
+    }
+    c.restart_interval = o.restart_interval;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(o.width) * size_t(c.input_components));
+    while (c.next_scanline < c.image_height) {
+        for (size_t i = 0; i < row.size(); ++i) row[i] = JSAMPLE((i * 7 + c.next_scanline * 13) ^ (i / 5));
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+// The file with its last scan (from the table that precedes it) repeated `times` more times.
+std::string repeat_last_scan(const std::string& jpeg, int times) {
+    const size_t sos = jpeg.rfind("\xff\xda");
+    const size_t dht = jpeg.rfind("\xff\xc4", sos);
+    const size_t eoi = jpeg.rfind("\xff\xd9");
+    const size_t from = dht != std::string::npos && dht < sos ? dht : sos;
+    std::string scan = jpeg.substr(from, eoi - from), out = jpeg.substr(0, eoi);
+    for (int i = 0; i < times; ++i) out += scan;
+    return out + "\xff\xd9";
+}
+
+// A progressive file whose AC scan is repeated at full precision costs a pass over the
+// whole image per scan and draws no warning: the number of scans itself is refused.
+TEST_F(image_test, progressive_files_of_more_scans_than_the_budget_are_refused) {
+    static const jpeg_scan_info script[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    jpeg_options o;
+    o.scans = script;
+    o.scan_count = 2;
+    const std::string two_scans = encode_jpeg(o);
+    plexo_test::write_file("at.jpg", repeat_last_scan(two_scans, plexo::image_max_jpeg_scans - 2));
+    plexo_test::write_file("over.jpg", repeat_last_scan(two_scans, plexo::image_max_jpeg_scans - 1));
+    plexo_test::write_file("flood.jpg", repeat_last_scan(two_scans, 20000));
+    const image at = decode_ok(image_format::jpeg, "at.jpg");
+    EXPECT_EQ(at.width, 64);
+    for (const char* name : {"over.jpg", "flood.jpg"}) {
+        const std::string reason = decode_fails(image_format::jpeg, name);
+        EXPECT_NE(reason.find("more than " + std::to_string(plexo::image_max_jpeg_scans) + " scans"), std::string::npos)
+            << name << ": " << reason;
+    }
+    // Ordinary progressive files stay well inside the budget.
+    jpeg_options colour;
+    colour.grey = false;
+    colour.simple_progression = true;
+    plexo_test::write_file("simple.jpg", encode_jpeg(colour));
+    decode_ok(image_format::jpeg, "simple.jpg");
+}
+
+// Data that libjpeg calls corrupt but would only warn about is refused like a premature end.
+TEST_F(image_test, every_corrupt_data_warning_refuses_the_file) {
+    const std::string baseline = encode_jpeg(jpeg_options{});
+    std::string extraneous = baseline;  // bytes between two header markers
+    extraneous.insert(extraneous.find("\xff\xc0"), "\x01\x02\x03");
+    std::string bad_code = baseline;  // entropy data of all one bits: no Huffman code
+    {
+        const size_t sos = bad_code.rfind("\xff\xda");
+        const size_t data = sos + 2 + ((uint8_t(bad_code[sos + 2]) << 8) | uint8_t(bad_code[sos + 3]));
+        for (size_t i = data + 4; i + 1 < data + 60; i += 2) bad_code[i] = '\xff', bad_code[i + 1] = '\0';
+    }
+    jpeg_options progressive;
+    progressive.simple_progression = true;
+    const std::string bogus = repeat_last_scan(encode_jpeg(progressive), 1);  // a refinement repeated
+    jpeg_options restarts;
+    restarts.restart_interval = 1;
+    std::string resync = encode_jpeg(restarts);
+    resync[resync.find("\xff\xd0") + 1] = '\xd3';  // RST3 where RST0 belongs
+    const std::pair<const char*, std::string> cases[] = {
+        {"extraneous.jpg", extraneous}, {"bad-code.jpg", bad_code}, {"bogus.jpg", bogus}, {"resync.jpg", resync}};
+    for (const auto& [name, bytes] : cases) {
+        plexo_test::write_file(name, bytes);
+        const std::string reason = decode_fails(image_format::jpeg, name);
+        EXPECT_TRUE(reason.find("Corrupt JPEG data") != std::string::npos ||
+                    reason.find("Inconsistent progression") != std::string::npos)
+            << name << ": " << reason;
+    }
+    plexo_test::write_file("baseline.jpg", baseline);
+    decode_ok(image_format::jpeg, "baseline.jpg");
+}
+
+// A BMP header is checked against the bytes that are there before SDL allocates the pixels.
+TEST_F(image_test, a_bmp_whose_file_cannot_hold_its_declared_pixels_is_refused_before_allocating) {
+    std::string bmp = "BM" + std::string(12, '\0');
+    bmp[10] = 54;  // pixels at byte 54
+    const uint8_t info[] = {40, 0, 0, 0, 0x80, 0x3e, 0, 0, 0x80, 0x3e, 0, 0, 1, 0, 32, 0};  // 16000 x 16000, 32 bits
+    bmp.append(reinterpret_cast<const char*>(info), sizeof info);
+    bmp.resize(54 + 64, '\0');
+    plexo_test::write_file("declares.bmp", bmp);
+    const std::string reason = decode_fails(image_format::bmp, "declares.bmp");
+    EXPECT_NE(reason.find("header declares 16000 x 16000"), std::string::npos) << reason;
+}
+
+// Each image file is opened once: the size check and the decoder read the same bytes.
+TEST_F(image_test, each_image_file_is_opened_once) {
+    plexo_test::write_png_rgb("one.png", 4, 4, [](int, int) { return 0x102030u; });
+    plexo_test::write_jpeg("one.jpg", 4, 4, [](int, int) { return 0x102030u; });
+    plexo_test::write_bmp("one.bmp", 4, 4, [](int, int) { return 0x102030u; });
+    const std::pair<const char*, image_format> files[] = {
+        {"one.png", image_format::png}, {"one.jpg", image_format::jpeg}, {"one.bmp", image_format::bmp}};
+    for (const auto& [name, format] : files) {
+        const int in = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(inotify_add_watch(in, name, IN_OPEN), 0);
+        decode_ok(format, name);
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) != 0;
+        close(in);
+        EXPECT_EQ(opens, 1) << name;
+    }
+}
+
+// Only regular files are read: a named pipe is refused at once instead of waiting for a
+// writer, and a folder is refused too.
+TEST_F(image_test, only_regular_files_are_read) {
+    ASSERT_EQ(mkfifo("pipe.png", 0600), 0);
+    std::filesystem::create_directory("folder.png");
+    alarm(20);  // a reader that waits on the pipe ends the test instead of hanging it
+    EXPECT_NE(decode_fails(image_format::png, "pipe.png").find("not a regular file"), std::string::npos);
+    alarm(0);
+    EXPECT_NE(decode_fails(image_format::png, "folder.png").find("folder"), std::string::npos);
+}
+
 TEST_F(image_test, cache_copies_are_lossless_bmp_and_baseline_jpeg_at_quality_80) {
     image img;
     img.width = 33;
@@ -259,8 +420,14 @@ TEST_F(image_test, cache_copies_are_lossless_bmp_and_baseline_jpeg_at_quality_80
     ASSERT_TRUE(plexo::image_save_bmp("copy.bmp", img, reason)) << reason;
     expect_texels(decode_ok(image_format::bmp, "copy.bmp"), 33, 17, [&](int x, int y) { return img.texels[y * 33 + x] & 0xFFFFFF; }, "bmp copy");
 
+    // The encoder writes through a temporary of its own, never through a fixed name that
+    // another writer (or a link planted there) could share.
+    plexo_test::write_file("copy.jpg.part", "another writer's");
     ASSERT_TRUE(plexo::image_save_jpeg("copy.jpg", img, 80, reason)) << reason;
-    EXPECT_FALSE(plexo_test::file_exists("copy.jpg.part"));
+    EXPECT_EQ(plexo_test::read_file("copy.jpg.part"), "another writer's");
+    std::filesystem::remove("copy.jpg.part");
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path() << " left behind";
     // The file is sequential and carries quality 80's tables.
     FILE* f = std::fopen("copy.jpg", "rb");
     ASSERT_NE(f, nullptr);

@@ -99,6 +99,19 @@ TEST_F(scene_test, a_first_background_that_is_missing_shows_a_cleared_block) {
     EXPECT_EQ(frame(r().current), std::vector<uint32_t>(32 * 16, 0));
 }
 
+// A refused first background leaves no background: scn_reset(1) still changes no pixel.
+TEST_F(scene_test, a_refused_first_background_leaves_none) {
+    plexo::scene_create(8, 6);
+    plexo::scn_clear(0x00123456);
+    plexo_test::write_file("broken.bmp", "BM broken");
+    EXPECT_THROW(plexo::scn_background("broken.bmp"), plexo::script_error);
+    EXPECT_EQ(plexo::the_scene->background, nullptr);
+    EXPECT_EQ(plexo::designation_resolve(PLEXO_DESIG_BACKGROUND).data, nullptr);
+    plexo::scn_reset(1);
+    for (int i = 0; i < 8 * 6; ++i) ASSERT_EQ(plexo::the_scene->renderer->current[i], 0x00123456u);
+    EXPECT_THROW(plexo::scn_background(std::string("a.bmp\0", 6)), plexo::script_error);
+}
+
 TEST_F(scene_test, clear_fills_every_pixel_regardless_of_the_clip) {
     plexo::scene_create(64, 48);
     plexo::scn_setclip(10, 10, 20, 20);

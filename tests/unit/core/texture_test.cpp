@@ -3,12 +3,16 @@
 // folder rules, masked copies, and refused files that change nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "core/error.h"
+#include "core/hints.h"
+#include "core/options.h"
 #include "core/pool.h"
 #include "core/texture.h"
 #include "core/vary.h"
@@ -218,6 +222,131 @@ TEST_F(texture_test, refused_files_change_no_texel_and_write_no_copy) {
             EXPECT_EQ(texels(14), before) << name;
         }
     }
+    EXPECT_TRUE(cache_files().empty());
+}
+
+// Decode first, allocate after: a refused first load leaves the texture without a block (it
+// still draws nothing), where a missing file gives the designed zeroed block.
+TEST_F(texture_test, a_refused_first_load_allocates_nothing) {
+    plexo_test::write_file("broken.png", "\x89PNG\r\n\x1a\n broken");
+    EXPECT_THROW(plexo::tx_load(16, "broken.png", 0), plexo::script_error);
+    EXPECT_EQ(plexo::texture_at(16).texels, nullptr);
+    EXPECT_EQ(plexo::designation_resolve(PLEXO_DESIG_TEXTURE0 + 16).data, nullptr);
+    plexo::tx_load(16, "missing.png", 0);
+    EXPECT_EQ(texels(16), std::vector<uint32_t>(512 * 512, 0));
+}
+
+// A copy that does not decode while its source exists is replaced from the source (one line
+// on standard error) and the load goes on; without the source it is refused, naming it.
+TEST_F(texture_test, a_damaged_copy_is_written_again_from_its_source) {
+    auto colours = [](int x, int y) { return uint32_t(x * 30) << 16 | uint32_t(y * 30); };
+    plexo_test::write_bmp("tree.bmp", 8, 8, colours);
+    plexo_test::write_bmp("key.bmp", 8, 8, colours);
+    plexo::tx_load(17, "tree.bmp", 0);
+    plexo::tx_load(18, "key.bmp", 1);
+    ASSERT_EQ(cache_files(), (std::vector<std::string>{"key.bmp", "tree.jpg"}));
+    const struct stat fresh = [] { struct stat st{}; ::stat("tree.bmp", &st); return st; }();
+    for (const char* copy : {"cache/tree.jpg", "cache/key.bmp"}) {
+        const std::string whole = plexo_test::read_file(copy);
+        plexo_test::write_file(copy, whole.substr(0, whole.size() / 3));
+        const timespec times[2] = {fresh.st_mtim, {fresh.st_mtim.tv_sec + 5, 0}};  // newer than the source
+        ASSERT_EQ(::utimensat(AT_FDCWD, copy, times, 0), 0);
+    }
+    plexo::tx_setsolid(19, 0);
+    testing::internal::CaptureStderr();
+    plexo::tx_load(19, "tree.bmp", 0);
+    plexo::tx_load(20, "key.bmp", 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find("cache/tree.jpg does not decode"), std::string::npos) << err;
+    EXPECT_NE(err.find("cache/key.bmp does not decode"), std::string::npos) << err;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            ASSERT_EQ(texel(19, x, y), colours(x, y)) << "decoded from the source";
+            ASSERT_EQ(texel(20, x, y), colours(x, y));
+        }
+    // The copies decode again, and later loads read them without a word.
+    testing::internal::CaptureStderr();
+    plexo::tx_load(21, "tree.bmp", 0);
+    plexo::tx_load(22, "key.bmp", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(texel(21, 3, 3) >> 24, 0xFFu) << "from the JPEG copy";
+    EXPECT_EQ(cache_files(), (std::vector<std::string>{"key.bmp", "tree.jpg"})) << "no temporary left";
+
+    // Without a source the damaged copy is what the load has: refused, naming the copy.
+    plexo_test::write_file("cache/tree.jpg", "\xff\xd8 damaged");
+    std::filesystem::remove("tree.bmp");
+    try {
+        plexo::tx_load(23, "tree.bmp", 0);
+        ADD_FAILURE() << "loaded";
+    } catch (const plexo::script_error& e) {
+        EXPECT_EQ(e.kind, plexo::error_kind::io_error);
+        EXPECT_NE(std::string(e.what()).find("cache/tree.jpg"), std::string::npos) << e.what();
+    }
+}
+
+// A copy older than its existing source is written again from the source, so an edited
+// picture shows the edit; a copy whose source is gone is still used.
+TEST_F(texture_test, a_copy_older_than_its_source_is_refreshed) {
+    auto before = [](int, int) { return 0x00FF0000u; };
+    auto edited = [](int, int) { return 0x000000FFu; };
+    for (int masked : {0, 1}) {
+        const std::string name = masked ? "key.bmp" : "pic.bmp";
+        const std::string copy = masked ? "cache/key.bmp" : "cache/pic.jpg";
+        plexo_test::write_bmp(name, 4, 4, before);
+        plexo::tx_load(24 + masked, name, masked);
+        ASSERT_TRUE(file_exists(copy));
+        struct stat copy_st{};
+        ::stat(copy.c_str(), &copy_st);
+        plexo_test::write_bmp(name, 4, 4, edited);
+        const timespec later[2] = {copy_st.st_mtim, {copy_st.st_mtim.tv_sec + 2, copy_st.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), later, 0), 0);
+        plexo::tx_load(26, name, masked);
+        EXPECT_NEAR(int(texel(26, 1, 1) & 0xFF), 0xFF, 8) << name << ": the edit shows";
+        EXPECT_NEAR(int(texel(26, 1, 1) >> 16 & 0xFF), 0, 8) << name;
+        std::filesystem::remove(name);  // the source goes: the refreshed copy serves
+        plexo::tx_load(27, name, masked);
+        EXPECT_NEAR(int(texel(27, 2, 2) & 0xFF), 0xFF, 8) << name << ": read from " << copy;
+        plexo::tx_setsolid(24 + masked, 0);
+        plexo::tx_setsolid(26, 0);
+        plexo::tx_setsolid(27, 0);
+    }
+    EXPECT_EQ(cache_files(), (std::vector<std::string>{"key.bmp", "pic.jpg"}));
+}
+
+// Missing names get one hint line each on standard error (the name as given and the folder
+// it was looked up in); PLEXO_QUIET=1 turns them off. Names with a zero byte are refused.
+TEST_F(texture_test, missing_names_are_hinted_once_and_zero_bytes_refused) {
+    plexo::reset_hints_for_test();
+    testing::internal::CaptureStderr();
+    plexo::tx_load(28, "Tre.bmp", 0);
+    plexo::tx_load(29, "Tre.bmp", 1);
+    plexo::tx_load(28, "pics\\Other.png", 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(err, "plexo: tx_load: no file \"Tre.bmp\" in " + cwd +
+                       " (relative names are looked up in the working directory)\n"
+                       "plexo: tx_load: no file \"pics\\Other.png\" in " + cwd +
+                       " (relative names are looked up in the working directory)\n");
+    plexo::options quiet = plexo::run_options();
+    const plexo::options saved = quiet;
+    quiet.quiet = true;
+    plexo::set_run_options_for_test(quiet);
+    testing::internal::CaptureStderr();
+    plexo::tx_load(28, "another.bmp", 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    plexo::set_run_options_for_test(saved);
+
+    plexo_test::write_bmp("a.bmp", 2, 2, [](int, int) { return 0x00FF0000u; });
+    try {
+        plexo::tx_load(30, std::string("a.bmp\0x", 7), 1);
+        ADD_FAILURE() << "accepted";
+    } catch (const plexo::script_error& e) {
+        EXPECT_EQ(e.kind, plexo::error_kind::value_error);
+        EXPECT_EQ(std::string(e.what()), "tx_load: fn must not contain a zero byte");
+    }
+    EXPECT_EQ(plexo::texture_at(30).texels, nullptr);
+    EXPECT_FALSE(plexo::texture_at(30).masked);
     EXPECT_TRUE(cache_files().empty());
 }
 

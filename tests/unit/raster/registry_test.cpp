@@ -1,10 +1,13 @@
 // registry_test.cpp
 // The shader table, getshader and setvary, and the external library "shader.dll" loaded
 // from the working directory (the test library built from tests/fixtures/shaderlib).
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include "core/error.h"
+#include "core/hints.h"
+#include "core/options.h"
 #include "core/renderer.h"
 #include "raster_fixture.h"
 
@@ -91,6 +94,32 @@ TEST_F(registry, SetvaryStoresAnyValue) {
     }
 }
 
+// A name getshader does not know gets one hint line (off under PLEXO_QUIET=1); a known name,
+// "shadernormal" at index 0 included, gets none.
+TEST_F(registry, UnknownNamesAreHintedOnce) {
+    reset_hints_for_test();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(getshader("shader2d"), 0);  // nothing registered yet
+    EXPECT_EQ(getshader("shaderflat"), 0);
+    register_builtin_shaders();
+    EXPECT_EQ(getshader("ShaderNormal"), 0);
+    EXPECT_EQ(getshader("shader2d"), 9);
+    EXPECT_EQ(getshader("Shader2D_typo"), 0);
+    EXPECT_EQ(getshader("shader2d_TYPO"), 0);  // the same name in another case: no second line
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plexo: getshader: no routine is registered before init_plexo; \"shader2d\" and every other "
+              "name give 0 until then\n"
+              "plexo: getshader: no routine is named \"Shader2D_typo\"; 0 (\"shadernormal\") is returned\n");
+    options quiet = run_options();
+    const options saved = quiet;
+    quiet.quiet = true;
+    set_run_options_for_test(quiet);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(getshader("other typo"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    set_run_options_for_test(saved);
+}
+
 // A fresh working directory, left again at the end.
 // The fixture's working directory is where "shader.dll" is looked for.
 class in_temp_dir : public registry {
@@ -127,6 +156,36 @@ TEST_F(in_temp_dir, ExternalRoutinesFollowTheBuiltins) {
     EXPECT_EQ(r.current[3 * 32 + 4], 0x00543210u);
     EXPECT_EQ(vary[12], 8u);
     EXPECT_EQ(vary[13], float_bits(0.125f));
+}
+
+// Only the library's own function symbols become routines: its data, names a dependency
+// exports, and names with a zero byte (which the C interface would read cut short) take
+// their index without one, as a name the library lacks does.
+TEST_F(in_temp_dir, OnlyTheLibrarysOwnFunctionsAreRoutines) {
+    put_library();
+    const std::vector<std::string> names = {"ExTable", "excounter", "printf", std::string("ExFill\0x", 8), "ExFill"};
+    load_shader_library(&names);
+    ASSERT_EQ(shader_count(), 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shader_at(i).proc, nullptr) << names[i];
+    EXPECT_EQ(shader_at(3).name, std::string("exfill\0x", 8));
+    EXPECT_NE(shader_at(4).proc, nullptr);
+    EXPECT_EQ(getshader("extable"), 0);
+    EXPECT_EQ(getshader("exfill"), 4);
+}
+
+// A named pipe (or a folder) under the library's name is not opened: nothing waits for a
+// writer, and nothing is registered.
+TEST_F(in_temp_dir, OnlyARegularFileIsLoaded) {
+    const std::vector<std::string> names = {"ExFill"};
+    ASSERT_EQ(mkfifo("shader.dll", 0600), 0);
+    alarm(20);  // a loader that waits on the pipe ends the test instead of hanging it
+    load_shader_library(&names);
+    alarm(0);
+    EXPECT_EQ(shader_count(), 0);
+    fs::remove("shader.dll");
+    fs::create_directory("shader.dll");
+    load_shader_library(&names);
+    EXPECT_EQ(shader_count(), 0);
 }
 
 TEST_F(in_temp_dir, LibraryFileNameInAnyCase) {

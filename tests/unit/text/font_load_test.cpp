@@ -1,6 +1,10 @@
 // font_load_test.cpp
 // The font file loader and fnt_init: the format byte for byte, silence and an unchanged
 // slot for every bad file, the atlas block and its designation.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/hints.h"
 #include "text_fixture.h"
 
 namespace text_test {
@@ -229,6 +233,33 @@ TEST_F(TextTest, FontNamesGoThroughThePathResolver) {
     fnt_init(6, "fonts\\small.fnt");  // as a script written on Windows names it
     EXPECT_TRUE(font_table[6].glyphs['A'].present);
     EXPECT_EQ(font_table[6].atlas_rows, 10);
+}
+
+// Only a regular file is read: a named pipe returns at once (nothing waits for a writer) and,
+// like a folder, leaves the slot as it was. A missing name gets one hint line; a name with a
+// zero byte is refused.
+TEST_F(TextTest, OnlyRegularFilesAreReadAndMissingNamesAreHinted) {
+    write("a.fnt", grid_font().bytes());
+    fnt_init(4, "a.fnt");
+    ASSERT_EQ(mkfifo("pipe.fnt", 0600), 0);
+    std::filesystem::create_directory("folder.fnt");
+    reset_hints_for_test();
+    testing::internal::CaptureStderr();
+    alarm(20);  // a loader that waits on the pipe ends the test instead of hanging it
+    fnt_init(4, "pipe.fnt");
+    alarm(0);
+    fnt_init(4, "folder.fnt");
+    fnt_init(4, "Fonts\\Gone.fnt");
+    fnt_init(5, "Fonts\\Gone.fnt");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "plexo: fnt_init: no file \"Fonts\\Gone.fnt\" in " + dir.string() +
+                       " (relative names are looked up in the working directory)\n");
+    EXPECT_TRUE(font_table[4].glyphs['A'].present);
+    EXPECT_EQ(font_table[4].atlas_rows, 10);
+
+    const script_error e = error_of([&] { fnt_init(4, std::string("a.fnt\0b", 7)); });
+    EXPECT_EQ(e.kind, error_kind::value_error);
+    EXPECT_EQ(std::string(e.what()), "fnt_init: fn must not contain a zero byte");
 }
 
 }  // namespace
