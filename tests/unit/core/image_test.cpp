@@ -387,7 +387,8 @@ TEST_F(image_test, each_image_file_is_opened_once) {
     for (const auto& [name, format] : files) {
         const int in = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(in, 0);
-        ASSERT_GE(inotify_add_watch(in, name, IN_OPEN), 0);
+        // Closes too: inotify merges two identical events in a row into one.
+        ASSERT_GE(inotify_add_watch(in, name, IN_OPEN | IN_CLOSE_NOWRITE), 0);
         decode_ok(format, name);
         int opens = 0;
         alignas(inotify_event) char buffer[4096];
