@@ -2,10 +2,11 @@
 # left a JPEG copy of it, missing names get one hint line each on standard error (checked by
 # file_names_check.py), names with a zero byte are refused, and named pipes standing where a
 # font or "shader.dll" would be are not opened.
+from __future__ import print_function
 import os, sys
 sys.path.insert(0, os.getcwd())
 import plexo
-from core_util import *
+from plexo_testlib import *
 
 W, H = 160, 120
 TITLE = "core file names"
@@ -53,8 +54,8 @@ for call in [lambda: plexo.tx_load(3, "a.bmp\0.png", 0),
     try:
         call()
         raise AssertionError("a name with a zero byte was accepted")
-    except ValueError, e:
+    except ValueError as e:
         assert "must not contain a zero byte" in str(e), str(e)
-        print "ValueError:", e
+        print("ValueError:", e)
 assert sorted(os.listdir("cache")) == ["window.bmp", "window.jpg"], os.listdir("cache")
-print "ok"
+print("ok")

@@ -252,7 +252,7 @@ TEST_F(TextTest, OnlyRegularFilesAreReadAndMissingNamesAreHinted) {
     fnt_init(4, "Fonts\\Gone.fnt");
     fnt_init(5, "Fonts\\Gone.fnt");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "plexo: fnt_init: no file \"Fonts\\Gone.fnt\" in " + dir.string() +
+    EXPECT_EQ(err, "plexo: fnt_init: no file \"Fonts\\Gone.fnt\" in " + dir_.string() +
                        " (relative names are looked up in the working directory)\n");
     EXPECT_TRUE(font_table[4].glyphs['A'].present);
     EXPECT_EQ(font_table[4].atlas_rows, 10);
