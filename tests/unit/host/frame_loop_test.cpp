@@ -13,6 +13,7 @@
 #include "core/vary.h"
 #include "display/display.h"
 #include "host/methods.h"
+#include "tests/unit/common/engine_fixture.h"
 
 namespace {
 
@@ -32,10 +33,11 @@ private:
     std::vector<int32_t> v_;
 };
 
-class FrameLoop : public ::testing::Test {
+// The engine fixture, with the display module and a pacer over the test's own clock.
+class FrameLoop : public plexo_test::engine_fixture {
 protected:
     void SetUp() override {
-        plexo::engine_start();
+        engine_fixture::SetUp();
         plexo::display_module_start();
         plexo::flip_pacer() = plexo::frame_pacer([this] { return now; },
                                                  [this](int64_t ms) {
@@ -45,7 +47,7 @@ protected:
     }
     void TearDown() override {
         plexo::display_module_stop();
-        plexo::engine_stop();
+        engine_fixture::TearDown();
     }
     double now = 1.0e7;
     std::vector<int64_t> sleeps;
