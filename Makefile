@@ -28,13 +28,15 @@ fuzz: deps
 	@PLEXO_EXTRA=fuzz bash scripts/install-deps.sh
 	@bash scripts/run-fuzz.sh
 
-# make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]; make uninstall removes what it put there.
+# make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]; make uninstall removes what it put
+# there. The list is kept apart from cmake's install_manifest.txt, which every install from
+# this build folder (the tests', the package's) writes anew.
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
 
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: nothing installed from $(BUILD)"; exit 1; }
-	@xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt
+	@bash scripts/uninstall.sh $(BUILD)/installed-files.txt
 
 # make package: build/plexo_VERSION_ARCH.deb
 package: build

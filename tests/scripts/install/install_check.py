@@ -10,8 +10,8 @@ run a script that draws with an installed font and ends; plexo-mkfont makes an i
 font again, byte for byte; the examples' routine library builds against the installed
 header; every program has a manual page that man -l renders; the Python 3 module, where
 built, imports from where it was installed. Last, the installed tree is moved and the
-programs still find their data beside them. Nothing is ever installed into the machine's
-own folders.
+programs still find their data beside them, and make uninstall's script removes another
+install again. Nothing is ever installed into the machine's own folders.
 """
 import argparse
 import ctypes
@@ -146,6 +146,23 @@ def check_install(build, scratch, ver):
         expect(top == "usr", "the install wrote %s outside the prefix" % top)
     check_tree(root, scratch, ver)
     check_moved(root, scratch)
+    check_uninstall(build, scratch)
+
+
+def check_uninstall(build, scratch):
+    """make uninstall's script removes every file of an install and Plexo's own folders."""
+    stage = os.path.join(scratch, "stage2")
+    must(["cmake", "--install", build, "--prefix", "/usr/local"], "cmake --install",
+         env=dict(os.environ, DESTDIR=stage))
+    listed = os.path.join(scratch, "installed-files.txt")
+    with open(os.path.join(build, "install_manifest.txt")) as f, open(listed, "w") as out:
+        out.write("".join(stage + line for line in f))  # as make install writes it
+    must(["bash", os.path.join(HERE, "..", "..", "..", "scripts", "uninstall.sh"), listed], "uninstall.sh")
+    left = [os.path.join(d, n) for d, _, names in os.walk(stage) for n in names]
+    expect(not left, "uninstall left %s" % left[:5])
+    for d in ("share/plexo", "share/doc/plexo"):
+        expect(not os.path.exists(os.path.join(stage, "usr", "local", d)), "uninstall left %s" % d)
+    expect(os.path.isdir(os.path.join(stage, "usr", "local", "bin")), "uninstall removed bin/")
 
 
 def check_package(build, scratch, ver):
