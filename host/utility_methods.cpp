@@ -14,6 +14,8 @@
 
 namespace plexo {
 
+namespace {
+
 // The sound methods accept any arguments; those that are not what the sound needs play
 // nothing, with one hint line.
 bool sound_arguments(method_args& a, const char* method, const char* format, const char* shape) {
@@ -23,6 +25,8 @@ bool sound_arguments(method_args& a, const char* method, const char* format, con
               std::string(method) + ": the arguments are not " + shape + "; nothing is played");
     return false;
 }
+
+}  // namespace
 
 method_result w_sound_play(method_args& a) {
     if (sound_enabled() &&
