@@ -11,6 +11,7 @@
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -506,6 +507,51 @@ TEST_F(image_test, png_copies_keep_their_kind_losslessly) {
     EXPECT_NE(reason.find("not width x height"), std::string::npos) << reason;
     EXPECT_FALSE(plexo::image_save_png("empty.png", image{}, reason));
     EXPECT_FALSE(plexo_test::file_exists("short.png") || plexo_test::file_exists("empty.png"));
+}
+
+// Two programs writing the same copy at once (two games in one folder): every state of the
+// file that a reader can see is one writer's whole copy, never a mix of both.
+TEST_F(image_test, two_writers_of_one_copy_never_mix) {
+    image a, b;
+    a.width = b.width = 512;  // copies of some 300 KB: written in many pieces
+    a.height = b.height = 512;
+    for (int i = 0; i < 512 * 512; ++i) {
+        a.texels.push_back(uint32_t(i * 2654435761u) & 0xFFFFFF);
+        b.texels.push_back(uint32_t(i * 40503u + 77) & 0xFFFFFF);
+    }
+    std::string reason;
+    ASSERT_TRUE(plexo::image_save_jpeg("a.jpg", a, 80, reason)) << reason;
+    ASSERT_TRUE(plexo::image_save_jpeg("b.jpg", b, 80, reason)) << reason;
+    const std::string whole_a = plexo_test::read_file("a.jpg"), whole_b = plexo_test::read_file("b.jpg");
+    ASSERT_NE(whole_a, whole_b);
+    std::filesystem::create_directory("cache");
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            std::string why;
+            for (int round = 0; round < 20; ++round)
+                if (!plexo::image_save_jpeg("cache/copy.jpg", w ? b : a, 80, why)) _exit(1);
+            _exit(0);
+        }
+    }
+    int seen = 0;
+    for (int alive = 2; alive > 0;) {
+        const std::string now = plexo_test::read_file("cache/copy.jpg");
+        if (!now.empty()) {
+            ASSERT_TRUE(now == whole_a || now == whole_b) << "a mixed copy of " << now.size() << " bytes";
+            ++seen;
+        }
+        alive = 0;
+        for (pid_t p : writers) alive += waitpid(p, nullptr, WNOHANG) == 0;
+    }
+    for (pid_t p : writers) waitpid(p, nullptr, 0);
+    EXPECT_GT(seen, 0);
+    const std::string last = plexo_test::read_file("cache/copy.jpg");
+    EXPECT_TRUE(last == whole_a || last == whole_b);
+    for (const auto& e : std::filesystem::directory_iterator("cache"))
+        EXPECT_EQ(e.path().filename(), "copy.jpg") << "a temporary was left behind";
 }
 
 TEST_F(image_test, the_decoder_is_chosen_by_substrings_of_the_path) {
