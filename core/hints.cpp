@@ -22,6 +22,11 @@ bool hint_once(const std::string& key, const std::string& line) {
     return true;
 }
 
+std::string hint_name(const std::string& name) {
+    constexpr size_t shown = 200;
+    return "\"" + (name.size() > shown ? name.substr(0, shown) + "\"..." : name + "\"");
+}
+
 void reset_hints_for_test() { written().clear(); }
 
 }  // namespace plexo

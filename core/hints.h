@@ -12,6 +12,10 @@ namespace plexo {
 // Returns whether the line was written.
 bool hint_once(const std::string& key, const std::string& line);
 
+// A name as a hint line shows it: in double quotes, cut after 200 bytes ("...") so that a
+// name of megabytes does not become a line of megabytes.
+std::string hint_name(const std::string& name);
+
 // Tests only: forgets which hints were written.
 void reset_hints_for_test();
 

@@ -149,7 +149,8 @@ std::string lookup_folder(const std::string& name) {
 }
 
 void hint_missing_file(const char* method, const std::string& name) {
-    hint_once("missing file " + name, std::string(method) + ": no file \"" + name + "\" in " + lookup_folder(name) +
+    hint_once("missing file " + name, std::string(method) + ": no file " + hint_name(name) + " in " +
+                                          lookup_folder(name) +
                                           " (relative names are looked up in the working directory)");
 }
 

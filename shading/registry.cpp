@@ -105,11 +105,11 @@ int32_t getshader(const std::string& name) {
     const int32_t index = find_entry(name);
     if (index >= 0) return index;
     if (table.empty())
-        hint_once("no routines", "getshader: no routine is registered before init_plexo; \"" + name +
-                                     "\" and every other name give 0 until then");
+        hint_once("no routines", "getshader: no routine is registered before init_plexo; " + hint_name(name) +
+                                     " and every other name give 0 until then");
     else
         hint_once("unknown routine " + lower_ascii(name),
-                  "getshader: no routine is named \"" + name + "\"; 0 (\"" + table[0].name + "\") is returned");
+                  "getshader: no routine is named " + hint_name(name) + "; 0 (\"" + table[0].name + "\") is returned");
     return 0;
 }
 

@@ -328,6 +328,12 @@ TEST_F(texture_test, missing_names_are_hinted_once_and_zero_bytes_refused) {
                        " (relative names are looked up in the working directory)\n"
                        "plexo: tx_load: no file \"pics\\Other.png\" in " + cwd +
                        " (relative names are looked up in the working directory)\n");
+    // A name of any length makes a line of bounded length: cut after 200 bytes.
+    testing::internal::CaptureStderr();
+    plexo::tx_load(28, std::string(300, 'n') + ".bmp", 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plexo: tx_load: no file \"" + std::string(200, 'n') + "\"... in " + cwd +
+                  " (relative names are looked up in the working directory)\n");
     plexo::options quiet = plexo::run_options();
     const plexo::options saved = quiet;
     quiet.quiet = true;
