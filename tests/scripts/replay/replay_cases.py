@@ -2,6 +2,7 @@
 """The run-time options of a deterministic run, case by case, with a small game script.
 
   replay_cases.py --plexo build/plexo CASE
+  replay_cases.py --plexo python3 --module-dir build/python CASE   (import plexo from python3)
 
 Every run is headless unless the case says otherwise, in a fresh temporary folder T (the
 program starts in T/run). No case waits for the pacing of a replay."""
@@ -32,7 +33,7 @@ while True:
         print("keys", keys, "at", frame)
     if 0x43 in keys:
         plexo.toclipboard("copied %d" % frame)
-        print("clipboard", repr(plexo.getclipboard()))
+        print("clipboard", [ord(c) for c in plexo.getclipboard()])  # the same under Python 2 and 3
     if 0x1B in keys:
         break
     try:
@@ -57,8 +58,8 @@ def expect(cond, what):
 
 
 class Runner:
-    def __init__(self, plexo, top):
-        self.plexo, self.top = plexo, top
+    def __init__(self, plexo, top, module_dir=None):
+        self.plexo, self.top, self.module_dir = plexo, top, module_dir
         self.run_dir = os.path.join(top, "run")
         os.makedirs(self.run_dir)
         with open(os.path.join(top, "main.py"), "w") as f:
@@ -79,7 +80,11 @@ class Runner:
                 env.pop(name, None)
             else:
                 env[name] = str(value)
-        p = subprocess.run([self.plexo], cwd=self.run_dir, env=env, capture_output=True, timeout=timeout)
+        cmd = [self.plexo]
+        if self.module_dir:  # python3 runs the script itself; the module comes from module_dir
+            env["PYTHONPATH"] = self.module_dir
+            cmd.append(self.path("main.py"))
+        p = subprocess.run(cmd, cwd=self.run_dir, env=env, capture_output=True, timeout=timeout)
         out, err = p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
         sys.stdout.write("--- %s\n%s--- stderr\n%s" % (
             " ".join("%s=%s" % kv for kv in sorted(options.items())), out, err))
@@ -159,7 +164,7 @@ def case_replay(r):
     rec = r.record(frames=6, capture=r.path("live"))
     live = r.recorded_output
     expect(rec[0] == "plexo-recording 1\n" and rec[1] == "seed 99\n", "the recording starts %r" % rec[:2])
-    # A key (C: the clipboard, then Escape) added by hand at frame 3: the replay hands it over.
+    # A key (C: the clipboard) added by hand at frame 3: the replay hands it over.
     lines = [l if not l.startswith("3 getevents") else "3 getevents 256,67,1\n" for l in rec]
     lines = [l for l in lines if not l.startswith("3 gettime")]
     lines.insert(lines.index("3 getevents 256,67,1\n") + 1, "3 gettime 1000.25\n")
@@ -167,7 +172,7 @@ def case_replay(r):
     edited = r.write("edited.txt", lines)
     status, out, err = r(PLEXO_REPLAY=edited, PLEXO_CAPTURE=r.path("edited"))
     expect(status == 0, "the edited replay ended with status %d" % status)
-    expect("keys [67] at 3" in out and "clipboard 'from the \"file\" \\xe9'" in out,
+    expect("keys [67] at 3" in out and "clipboard %s" % [ord(c) for c in 'from the "file" \xe9'] in out,
            "the replay did not answer from the file")
     # Unedited, twice: the same lines and frames as the live run, and no sleep in between.
     plain = r.path("rec.txt")
@@ -246,11 +251,16 @@ CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_"
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--plexo", required=True)
+    ap.add_argument("--module-dir")
+    ap.add_argument("--preload", help="LD_PRELOAD for the program (a sanitizer runtime for python3)")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
+    if a.preload:
+        os.environ["LD_PRELOAD"] = a.preload
     top = tempfile.mkdtemp(prefix="plexo-replay-")
     try:
-        CASES[a.case](Runner(os.path.abspath(a.plexo), top))
+        plexo = shutil.which(a.plexo) if os.sep not in a.plexo else os.path.abspath(a.plexo)
+        CASES[a.case](Runner(plexo, top, a.module_dir and os.path.abspath(a.module_dir)))
     except Failure as e:
         print("FAILED: %s" % e)
         return 1
