@@ -20,11 +20,6 @@ void end_process(int status) {
     std::quick_exit(status);
 }
 
-std::unique_ptr<run_session>& session_slot() {
-    static std::unique_ptr<run_session> session;
-    return session;
-}
-
 void error_line(const std::string& line) {
     std::fprintf(stderr, "plexo: %s\n", line.c_str());
     std::fflush(stderr);
@@ -43,12 +38,9 @@ run_session::~run_session() {
 }
 
 run_session& the_session() {
-    auto& s = session_slot();
-    if (!s) s = std::make_unique<run_session>(run_options(), end_process);
-    return *s;
+    static run_session session(run_options(), end_process);
+    return session;
 }
-
-void set_session_for_test(std::unique_ptr<run_session> session) { session_slot() = std::move(session); }
 
 void run_session::end(int status) {
     if (record_) std::fflush(record_);

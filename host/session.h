@@ -66,7 +66,5 @@ private:
 
 // The process's session, made from run_options() on first use.
 run_session& the_session();
-// Tests only: the session that the_session() returns from now on (null: made again).
-void set_session_for_test(std::unique_ptr<run_session> session);
 
 }  // namespace plexo
