@@ -64,7 +64,9 @@ def main():
         elif not a.pixels:
             status, out = run(check + ["../session.rec", "../session-frames.txt"], run_dir)
             if status != 0 or "frames match" not in out:
-                raise Failure("the shipped recording does not replay to its frames (status %d)" % status)
+                raise Failure("the shipped recording does not replay to its frames (status %d); after a "
+                              "change to what the demo draws, make its digests again with "
+                              "`cmake --build build --target update-demo-frames`" % status)
         else:
             status, out = run(check + ["--update", "../session.rec", "../kept"], run_dir)
             if status != 0:
