@@ -257,6 +257,8 @@ def main():
     a = ap.parse_args()
     if a.preload:
         os.environ["LD_PRELOAD"] = a.preload
+        # What the uninstrumented python3 holds at its exit is not the module's to free.
+        os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     top = tempfile.mkdtemp(prefix="plexo-replay-")
     try:
         plexo = shutil.which(a.plexo) if os.sep not in a.plexo else os.path.abspath(a.plexo)
