@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "core/hints.h"
@@ -69,6 +70,9 @@ bool device_ready() {
         return false;
     }
     Mix_AllocateChannels(sound_channel_count);
+    // A run that ends through quick_exit (PLEXO_FRAMES) stops its sounds there as well.
+    static const bool closes_at_exit = std::at_quick_exit(sound_close) == 0;
+    (void)closes_at_exit;
     m.cache = std::make_unique<sound_cache>(m.bound, cache_hooks);
     m.device = mixer::state::open;
     return true;
