@@ -2,7 +2,8 @@
 # Runs the benchmarks of the release build folder $1 against the peer programs and prints
 # the table; results go to out/bench/ (results.csv, results.json, frames/). The peers'
 # packages come from install-deps.sh with PLEXO_EXTRA=bench (`make bench` does that first).
-# Extra arguments go to the harness, e.g. --only W3,W5 or --callgrind plexo.W4.
+# The private X server's screen holds the largest window the bench opens (a 1920 x 1080
+# frame presented at 1.5 x). Extra arguments go to the harness, e.g. --only W3,W5 or --callgrind plexo.W4.
 set -euo pipefail
 build=${1:-build-release}
 shift || true
@@ -18,5 +19,5 @@ for candidate in /usr/bin/python3 python3; do
 done
 [ -n "$py" ] || { echo "run-bench: no Python 3 with pygame; install python3-pygame" >&2; exit 1; }
 
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+exec xvfb-run -a -s "-screen 0 3072x1728x24 -nolisten tcp" \
   "$py" bench/harness/run.py --build "$build" --out out/bench "$@"

@@ -76,7 +76,7 @@ void w4_work(void* p) {
 int main(int argc, char** argv) {
     const char* w = arg_value(argc, argv, "w", "W3");
     const char* path = arg_value(argc, argv, "path", "raster");
-    const double budget = atof(arg_value(argc, argv, "budget", "1.0"));
+    const double budget = bench_budget(argc, argv);
     const char* frame_path = arg_value(argc, argv, "frame", nullptr);
     if (strcmp(w, "W3") != 0 && strcmp(w, "W4") != 0) {
         fprintf(stderr, "draw2d_driver: unknown workload '%s' (W3, W4)\n", w);

@@ -14,8 +14,8 @@ def write_texture(path):
     return bc.crc(data)
 
 
-def write_background(path):
-    images.write_png(path, bc.FRAME_W, bc.FRAME_H, images.words_to_rgb(bc.background_bytes()))
+def write_background(path, w=bc.FRAME_W, h=bc.FRAME_H):
+    images.write_png(path, w, h, images.words_to_rgb(bc.background_bytes(w, h)))
 
 
 def skin_texel(x, y):

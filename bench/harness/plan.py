@@ -12,9 +12,10 @@ class RunSpec:
     """kind: plexo (a workload script in the plexo program), driver (a C++ driver linking the
     engine), peer (a C peer), pygame (the Python 3 peer). args are key=value arguments."""
 
-    def __init__(self, key, kind, program, args, label, frame=True):
+    def __init__(self, key, kind, program, args, label, frame=True, env=None):
         self.key, self.kind, self.program, self.args = key, kind, program, list(args)
         self.label, self.frame = label, frame
+        self.env = dict(env or {})  # added to the environment of the run
 
 
 RUNS = [
@@ -23,6 +24,12 @@ RUNS = [
     RunSpec("bulk.memset", "driver", "bench_bulk", ["op=memset"], "memset", False),
     RunSpec("bulk.copy_pixels", "driver", "bench_bulk", ["op=copy_pixels"], "copy_pixels", False),
     RunSpec("bulk.memcpy", "driver", "bench_bulk", ["op=memcpy"], "memcpy", False),
+    RunSpec("bulk.fill_pixels.big", "driver", "bench_bulk", ["op=fill_pixels", "size=4096x4096"],
+            "fill_pixels 64 MiB", False),
+    RunSpec("bulk.memset.big", "driver", "bench_bulk", ["op=memset", "size=4096x4096"], "memset 64 MiB", False),
+    RunSpec("bulk.copy_pixels.big", "driver", "bench_bulk", ["op=copy_pixels", "size=4096x4096"],
+            "copy_pixels 64 MiB", False),
+    RunSpec("bulk.memcpy.big", "driver", "bench_bulk", ["op=memcpy", "size=4096x4096"], "memcpy 64 MiB", False),
     RunSpec("bulk.rows_memcpy", "driver", "bench_bulk", ["op=rows_memcpy"], "memcpy of the rows", False),
     RunSpec("bulk.rows_select", "driver", "bench_bulk", ["op=rows_select"], "SSE2 select loop", False),
     # Plexo from scripts, and from C++ where a script cannot time it
@@ -50,9 +57,15 @@ RUNS = [
     RunSpec("pygame.W5.glyphs", "pygame", "pygame_peer.py", ["w=W5", "mode=glyphs"], "cached glyph blits"),
     RunSpec("pygame.W5.render", "pygame", "pygame_peer.py", ["w=W5", "mode=render"], "font.render + blit"),
     RunSpec("pygame.W6", "pygame", "pygame_peer.py", ["w=W6", "rle=0"], "blits, translucent fills"),
+    RunSpec("pygame.W6.rle", "pygame", "pygame_peer.py", ["w=W6", "rle=1"], "the same with RLE tiles"),
     # C peers
     RunSpec("sdl2.W2.rle", "peer", "sdl2_peer", ["w=W2", "rle=1"], "SDL_BlitSurface, colour key + RLE"),
     RunSpec("sdl2.W2", "peer", "sdl2_peer", ["w=W2", "rle=0"], "SDL_BlitSurface, colour key"),
+    RunSpec("sdl2.W3.atlas", "peer", "sdl2_peer", ["w=W3", "sprites=atlas", "rle=0"],
+            "SDL_BlitSurface of texture areas"),
+    RunSpec("sdl2.W3.tiles_rle", "peer", "sdl2_peer", ["w=W3", "sprites=tiles", "rle=1"],
+            "SDL_BlitSurface of RLE tile surfaces"),
+    RunSpec("sdl2.W6", "peer", "sdlttf_peer", ["w=W6"], "SDL_BlitSurface + SDL_ttf glyph cache"),
     RunSpec("sdl2.W4", "peer", "sdl2_peer", ["w=W4"], "SDL_RenderGeometry (software)"),
     RunSpec("sdl2.W8", "peer", "sdl2_peer", ["w=W8", "accel=1"], "SDL_BlitScaled + SDL_UpdateWindowSurface"),
     RunSpec("sdl2.W8.noaccel", "peer", "sdl2_peer", ["w=W8", "accel=0"], "the same, framebuffer acceleration off"),
@@ -60,37 +73,68 @@ RUNS = [
     RunSpec("allegro.W7", "peer", "allegro_peer", ["w=W7"], "polygon3d_f ATEX|ZBUF"),
     RunSpec("sdlttf.W5", "peer", "sdlttf_peer", ["w=W5"], "glyph cache blits"),
 ]
+# The typical frame presented to a window 1.5 x the frame, at three frame sizes. flipbuffer
+# paces to PLEXO_RATE frames per second; 1000 keeps the pacing out of the figure.
+for _w, _h in ((640, 480), (1280, 720), (1920, 1080)):
+    _size = "%dx%d" % (_w, _h)
+    RUNS += [
+        RunSpec("plexo.W6p." + _size, "plexo", "w6_frame.py", ["size=" + _size, "present=1"],
+                "script methods + flipbuffer", env={"PLEXO_RATE": "1000"}),
+        RunSpec("pygame.W6p." + _size, "pygame", "pygame_peer.py", ["w=W6", "rle=1", "present=1", "size=" + _size],
+                "RLE tiles, transform.scale + display.flip"),
+        RunSpec("sdl2.W6p." + _size, "peer", "sdlttf_peer", ["w=W6", "present=1", "size=" + _size],
+                "SDL_BlitSurface, SDL_ttf, SDL_BlitScaled + SDL_UpdateWindowSurface"),
+    ]
 RUN_BY_KEY = {r.key: r for r in RUNS}
 
 
 class Row:
-    """target: ("peer", factor) compares Plexo with the best peer, ("limit", factor) with the
-    limit. scale divides items per second into the unit."""
+    """targets maps a column (a peer column, BEST for the best of all peers, LIMIT) to the
+    factor Plexo must reach against it. scale divides items per second into the unit.
+    pixels is the frame's pixel count where the row's frame time is compared across sizes."""
 
-    def __init__(self, wid, label, unit, plexo, peers, limit=None, target=("peer", 1.5), scale=1.0,
-                 extra=()):
+    def __init__(self, wid, label, unit, plexo, peers, limit=None, targets=None, scale=1.0,
+                 extra=(), pixels=None):
         self.wid, self.label, self.unit, self.plexo = wid, label, unit, plexo
-        self.peers, self.limit, self.target, self.scale = peers, limit, target, scale
+        self.peers, self.limit, self.scale = peers, limit, scale
+        self.targets = targets if targets is not None else {BEST: 1.5}
         self.extra = list(extra)  # further reference runs, listed in the notes
+        self.pixels = pixels
 
+
+BEST = "best peer"
+W3_PEERS = {PYGAME: ["pygame.W3.atlas", "pygame.W3.tiles", "pygame.W3.tiles_rle"],
+            SDL2: ["sdl2.W3.atlas", "sdl2.W3.tiles_rle"]}
+W4_PEERS = {PYGAME: ["pygame.W4"], SDL2: ["sdl2.W4"], ALLEGRO: ["allegro.W4"]}
+W5_PEERS = {PYGAME: ["pygame.W5.glyphs", "pygame.W5.render"], SDLTTF: ["sdlttf.W5"]}
 
 ROWS = [
-    Row("W0", "fill_pixels 640x480", "frames/s", "bulk.fill_pixels", {}, "bulk.memset", ("limit", 0.8)),
-    Row("W0", "copy_pixels 640x480", "frames/s", "bulk.copy_pixels", {}, "bulk.memcpy", ("limit", 0.8)),
+    Row("W0", "fill_pixels 640x480", "frames/s", "bulk.fill_pixels", {}, "bulk.memset", {LIMIT: 0.9}),
+    Row("W0", "copy_pixels 640x480", "frames/s", "bulk.copy_pixels", {}, "bulk.memcpy", {LIMIT: 0.9}),
+    Row("W0", "fill_pixels 4096x4096", "frames/s", "bulk.fill_pixels.big", {}, "bulk.memset.big", {LIMIT: 0.9}),
+    Row("W0", "copy_pixels 4096x4096", "frames/s", "bulk.copy_pixels.big", {}, "bulk.memcpy.big", {LIMIT: 0.9}),
     Row("W1", "scn_clear from a script", "frames/s", "plexo.W1", {PYGAME: ["pygame.W1"]}, "bulk.memset"),
     Row("W2", "keyed copy 512x480", "Mpixel/s", "plexo.W2",
         {PYGAME: ["pygame.W2.rle", "pygame.W2"], SDL2: ["sdl2.W2.rle", "sdl2.W2"]},
-        "bulk.rows_memcpy", ("peer", 4.0), 1e6, extra=["bulk.rows_select"]),
-    Row("W3", "20k 32x32 sprites, script", "sprites/s", "plexo.W3",
-        {PYGAME: ["pygame.W3.atlas", "pygame.W3.tiles", "pygame.W3.tiles_rle"]}, None, ("peer", 2.0)),
-    Row("W4", "20k rotated quads, script", "quads/s", "plexo.W4",
-        {PYGAME: ["pygame.W4"], SDL2: ["sdl2.W4"], ALLEGRO: ["allegro.W4"]}),
-    Row("W4", "20k rotated quads, C++ draw", "quads/s", "draw.W4",
-        {PYGAME: ["pygame.W4"], SDL2: ["sdl2.W4"], ALLEGRO: ["allegro.W4"]}),
-    Row("W5", "2000 lines of 40 chars", "Mglyph/s", "plexo.W5",
-        {PYGAME: ["pygame.W5.glyphs", "pygame.W5.render"], SDLTTF: ["sdlttf.W5"]}, scale=1e6),
-    Row("W6", "typical frame, script", "frames/s", "plexo.W6", {PYGAME: ["pygame.W6"]}, None, ("peer", 2.0)),
+        "bulk.rows_memcpy", {BEST: 4.0}, 1e6, extra=["bulk.rows_select"]),
+    Row("W3", "20k 32x32 sprites, script", "sprites/s", "plexo.W3", W3_PEERS, None, {PYGAME: 3.0, SDL2: 2.0}),
+    Row("W4", "20k rotated quads, script", "quads/s", "plexo.W4", W4_PEERS),
+    Row("W4", "20k rotated quads, C++ draw", "quads/s", "draw.W4", W4_PEERS),
+    Row("W5", "2000 lines of 40 chars", "Mglyph/s", "plexo.W5", W5_PEERS, None, {SDLTTF: 1.2, PYGAME: 2.0},
+        scale=1e6),
+    Row("W6", "typical frame, script", "frames/s", "plexo.W6",
+        {PYGAME: ["pygame.W6", "pygame.W6.rle"], SDL2: ["sdl2.W6"]}, None, {PYGAME: 2.0, SDL2: 2.0}),
+] + [
+    Row("W6", "typical frame %dx%d + present 1.5x" % (w, h), "frames/s", "plexo.W6p.%dx%d" % (w, h),
+        {PYGAME: ["pygame.W6p.%dx%d" % (w, h)], SDL2: ["sdl2.W6p.%dx%d" % (w, h)]}, None, {PYGAME: 2.0},
+        pixels=w * h)
+    for w, h in ((640, 480), (1280, 720), (1920, 1080))
+] + [
     Row("W7", "5000 z-buffered tris, script", "tris/s", "plexo.W7", {ALLEGRO: ["allegro.W7"]}),
     Row("W7", "5000 z-buffered tris, C++ draw", "tris/s", "draw.W7", {ALLEGRO: ["allegro.W7"]}),
     Row("W8", "present to a 1.5x window", "frames/s", "present.W8", {SDL2: ["sdl2.W8", "sdl2.W8.noaccel"]}),
 ]
+
+# Instructions per item under callgrind, a second figure free of the machine's noise: every
+# run of these rows' cells (Plexo and each peer variant).
+CALLGRIND_ROWS = ("plexo.W3", "plexo.W5", "plexo.W6")

@@ -6,13 +6,24 @@ OUT/results.csv and OUT/results.json and the final frame of every drawing run to
 OUT/frames/<run>.png, and measures Plexo's start-up to the first presented frame and the
 peak resident memory of the demo (or, while there is none, of the typical-frame script).
 
-Usage: run.py --build BUILD_DIR [--out out/bench] [--budget 0.5] [--rounds 2] [--only W2,W5]
+Every run is made once per round (at least three rounds); within a round the runs of one
+workload follow each other, Plexo's beside its peers', in an order that rotates from round to
+round. Figures are medians over the rounds with their spread (min-max); ratios are taken
+round by round. After the timed rounds, W3, W5 and W6 are counted under callgrind
+(instructions per item, Plexo and every peer variant), and the span routines' fast forms are
+timed against their reference forms.
+
+Usage: run.py --build BUILD_DIR [--out out/bench] [--budget 0.5] [--rounds 3] [--only W2,W5]
+              [--no-counts] [--no-routines]
               [--callgrind RUN]   run one Plexo run under callgrind and print its hot spots
 Needs an X server (the presentation workload opens windows): scripts/run-bench.sh starts
 one with xvfb-run, and pygame (Debian's python3-pygame) for the Python peers and the font.
 """
 import argparse
+import concurrent.futures
+import json
 import os
+import re
 import platform
 import shutil
 import statistics
@@ -28,6 +39,7 @@ sys.path.insert(0, PEERS_DIR)
 sys.path.insert(0, os.path.join(ROOT, "tests", "scripts", "lib"))  # plexo_drivelib
 
 import assets  # noqa: E402
+import bench_common as bc  # noqa: E402
 import plexo_drivelib as images  # noqa: E402
 import plan  # noqa: E402
 import report  # noqa: E402
@@ -58,7 +70,10 @@ class Bench:
         self.env = dict(os.environ, PYGAME_HIDE_SUPPORT_PROMPT="1")
         self.plexo = find_program(self.build, "plexo")
         self.texture_crc = None
-        self.results = {}
+        self.only = set()  # workloads to run (all when empty)
+        self.results = {}  # run key -> [Result of each round]
+        self.counts = {}   # run key -> (instructions per item, error)
+        self.routines = None
 
     # ---- set-up ------------------------------------------------------------------------
 
@@ -68,6 +83,9 @@ class Bench:
         os.makedirs(os.path.join(self.work, "run"))
         os.makedirs(self.raw)
         self.texture_crc = "%08x" % assets.lay_out(self.work, find_program(self.build, "plexo-mkfont"))
+        for w, h in bc.W6_SIZES[1:]:
+            if self.wants("W6"):
+                assets.write_background(os.path.join(self.work, "bg_%dx%d.png" % (w, h)), w, h)
         for name in os.listdir(WORKLOADS_DIR):
             if name.endswith(".py"):
                 shutil.copy(os.path.join(WORKLOADS_DIR, name), self.work)
@@ -75,6 +93,9 @@ class Bench:
         probe = find_program(self.build, "bench_probe.so")
         if probe:
             shutil.copy(probe, os.path.join(self.work, "shader.dll"))
+
+    def wants(self, wid):
+        return not self.only or wid in self.only
 
     def command(self, spec):
         """(argv, cwd) of a run, or a reason why it cannot run."""
@@ -105,43 +126,190 @@ class Bench:
             r.error = cmd
             return r
         argv, cwd = cmd
+        env = dict(self.env, **spec.env)
         if spec.kind == "plexo":
             # Each Plexo run starts with an empty texture cache, as a first run would: the
             # window skin's cached copy would otherwise be a lossy JPEG from the second run on.
             shutil.rmtree(os.path.join(self.work, "cache"), ignore_errors=True)
-            r = runner.run(spec, argv, cwd, self.env, self.texture_crc,
+            r = runner.run(spec, argv, cwd, env, self.texture_crc,
                            os.path.join(self.work, "bench_frame.raw"),
                            os.path.join(self.raw, spec.key + ".raw"))
         else:
-            r = runner.run(spec, argv, cwd, self.env, self.texture_crc)
+            r = runner.run(spec, argv, cwd, env, self.texture_crc)
         if r.frame_raw and os.path.exists(r.frame_raw):
             png = os.path.join(self.frames, spec.key + ".png")
             images.write_frame_png(png, images.read_frame(r.frame_raw))
             r.frame_png = os.path.relpath(png, self.out)
         return r
 
-    def run_all(self, only):
+    def groups(self):
+        """The runs to make, one group per workload row in the table's order (a run that
+        serves several rows is made once, in the first)."""
+        seen, groups = set(), []
+        for row in plan.ROWS:
+            if not self.wants(row.wid):
+                continue
+            keys = [k for k in [row.plexo, row.limit] + [k for ks in row.peers.values() for k in ks] + row.extra
+                    if k and k not in seen]
+            seen.update(keys)
+            if keys:
+                groups.append(keys)
+        return groups
+
+    def run_all(self):
+        """Every run once per round. Within a round a workload's runs follow each other, so
+        that a passing load weighs on Plexo and its peers alike, and their order rotates from
+        round to round, so that no program always runs first (or right after another)."""
+        groups = self.groups()
+        total = sum(len(g) for g in groups)
+        for round_no in range(self.rounds):
+            i = 0
+            for keys in groups:
+                k = round_no % len(keys)
+                for key in keys[k:] + keys[:k]:
+                    i += 1
+                    t0 = time.perf_counter()
+                    r = self.run_one(plan.RUN_BY_KEY[key])
+                    self.results.setdefault(key, []).append(r)
+                    what = r.error or "%s items/s over %d batches" % (report.fmt(r.rate()), len(r.timed()))
+                    print("[%d: %2d/%d] %-26s %5.1fs  %s" % (round_no + 1, i, total, key,
+                                                            time.perf_counter() - t0, what), flush=True)
+        for key, rounds in self.results.items():
+            crcs = {r.final_crc() for r in rounds if not r.error}
+            if len(crcs) > 1:
+                rounds[-1].error = "the frame differs between rounds (%s)" % ", ".join(sorted(crcs))
+
+    # ---- instructions per item under callgrind --------------------------------------------
+
+    def count_one(self, key, batches):
+        """Instructions of one run with `batches` timed batches and no frame checks, and the
+        items of a batch."""
+        spec = plan.RUN_BY_KEY[key]
+        cmd = self.command(spec)
+        if isinstance(cmd, str):
+            return None, None, cmd
+        argv, cwd = cmd
+        argv = [a for a in argv if not a.startswith(("budget=", "frame="))] + [
+            "budget=0", "batches=%d" % batches, "check=0"]
+        outfile = os.path.join(self.out, "counts", "%s.%d.out" % (key, batches))
+        env = dict(self.env, PYTHONHASHSEED="0", **spec.env)
+        if spec.kind == "plexo":
+            # A working folder of its own (links to the laid-out files) with the run folder
+            # in it: the runs go side by side and each starts with no texture cache.
+            own = os.path.join(self.out, "counts", "%s.%d" % (key, batches))
+            shutil.rmtree(own, ignore_errors=True)
+            cwd = os.path.join(own, "run")
+            os.makedirs(cwd)
+            for name in os.listdir(self.work):
+                if os.path.isfile(os.path.join(self.work, name)):
+                    os.symlink(os.path.join(self.work, name), os.path.join(own, name))
+        p = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + outfile] + argv,
+                           cwd=cwd, env=env, capture_output=True, timeout=1800)
+        out = p.stdout.decode("latin-1")
+        if spec.kind == "plexo":
+            shutil.rmtree(own, ignore_errors=True)
+        items = re.search(r"^batch 1 items (\d+)", out, re.M)
+        if p.returncode != 0 or not items or not os.path.exists(outfile):
+            err = (p.stderr.decode("latin-1").strip().splitlines() or ["no output"])[-1]
+            return None, None, "exit %s: %s" % (p.returncode, err)
+        total = None
+        with open(outfile) as f:
+            for line in f:
+                if line.startswith(("summary:", "totals:")):
+                    total = int(line.split()[1])
+        os.remove(outfile)
+        return total, int(items.group(1)), None if total else "no totals in the callgrind output"
+
+    def count_all(self):
+        """Instructions per item of every run of the rows plan.CALLGRIND_ROWS names: the
+        difference between a run of three timed batches and one of one, over two batches'
+        items, so that start-up and set-up drop out. The runs go side by side (the counts do
+        not depend on the load), on all but one of the machine's cores."""
+        if not shutil.which("valgrind"):
+            self.counts = {None: (None, "valgrind is not installed")}
+            return
         keys = []
         for row in plan.ROWS:
-            if only and row.wid not in only:
+            if row.plexo in plan.CALLGRIND_ROWS and self.wants(row.wid):
+                keys += [row.plexo] + [k for ks in row.peers.values() for k in ks]
+        os.makedirs(os.path.join(self.out, "counts"), exist_ok=True)
+        workers = max(1, min(8, (os.cpu_count() or 2) - 1))
+        jobs = [(k, b) for k in keys for b in (1, 3)]
+        t0 = time.perf_counter()
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            got = dict(zip(jobs, pool.map(lambda kb: self.count_one(*kb), jobs)))
+        for k in keys:
+            (t1, n1, e1), (t3, n3, e3) = got[(k, 1)], got[(k, 3)]
+            err = e1 or e3 or (None if n1 == n3 else "batches of different sizes")
+            self.counts[k] = (None, err) if err else ((t3 - t1) / (2.0 * n1), None)
+        print("[counts] %d runs under callgrind on %d cores: %.0fs" % (len(jobs), workers,
+                                                                       time.perf_counter() - t0), flush=True)
+
+    def count_lines(self):
+        if not self.counts:
+            return []
+        if None in self.counts:
+            return ["Instructions per item under callgrind: %s" % self.counts[None][1]]
+        out = ["Instructions per item under callgrind (noise-free; run with 3 timed batches minus "
+               "run with 1, over 2 batches' items):"]
+        for row in plan.ROWS:
+            if row.plexo not in plan.CALLGRIND_ROWS or row.plexo not in self.counts:
                 continue
-            for k in [row.plexo, row.limit] + [k for ks in row.peers.values() for k in ks] + row.extra:
-                if k and k not in keys:
-                    keys.append(k)
-        # Every run is made `rounds` times, one round after the other, so that a passing
-        # load on the machine weighs on several programs rather than one; a run's figure
-        # is the median over the timed batches of all its rounds.
-        for round_no in range(1, self.rounds + 1):
-            for i, key in enumerate(keys):
-                spec = plan.RUN_BY_KEY[key]
-                t0 = time.perf_counter()
-                r = self.run_one(spec)
-                if key in self.results:
-                    r = runner.merge(self.results[key], r)
-                self.results[key] = r
-                what = r.error or "%s items/s over %d batches" % (report.fmt(r.rate()), len(r.timed()))
-                print("[%d: %2d/%d] %-22s %5.1fs  %s" % (round_no, i + 1, len(keys), key,
-                                                        time.perf_counter() - t0, what), flush=True)
+            mine = self.counts[row.plexo][0]
+            out.append("  %s %s (%s):" % (row.wid, row.label, row.unit.split("/")[0]))
+            for key in [row.plexo] + [k for ks in row.peers.values() for k in ks]:
+                n, err = self.counts.get(key, (None, "not run"))
+                ratio = " " if not (n and mine) or key == row.plexo else "  peer/Plexo %.2fx" % (n / mine)
+                out.append("    %-22s %-44s %s%s" % (key, plan.RUN_BY_KEY[key].label,
+                                                      err or "{:,.0f}".format(n), ratio))
+        return out
+
+    # ---- span routines, fast against reference ---------------------------------------------
+
+    def time_routines(self):
+        """Every span routine's fast form against its reference form on the same polygons
+        (bench/raster, the median of three repetitions): sprites at one texel per pixel
+        (unit steps) and rotated quads (arbitrary steps)."""
+        exe = os.path.join(self.build, "bench", "raster", "raster_bench")
+        if not os.path.exists(exe):
+            self.routines = "bench/raster is not built (it needs Google Benchmark)"
+            return
+        p = subprocess.run([exe, "--benchmark_filter=BM_Routine", "--benchmark_repetitions=3",
+                            "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1",
+                            "--benchmark_format=json"], capture_output=True, timeout=900)
+        try:
+            doc = json.loads(p.stdout.decode("latin-1"))
+        except ValueError:
+            self.routines = "raster_bench failed: %s" % p.stderr.decode("latin-1").strip()[-200:]
+            return
+        times = {}
+        for b in doc.get("benchmarks", []):
+            m = re.match(r"BM_Routine/routine:(\d+)/fast:(\d)/work:(\d)_median$", b["name"])
+            if m:
+                times[tuple(int(g) for g in m.groups())] = b["real_time"]
+        self.routines = times
+
+    def routine_lines(self):
+        if self.routines is None:
+            return []
+        if isinstance(self.routines, str):
+            return ["Span routines, fast / reference: " + self.routines]
+        names = {0: "shadernormal", 1: "shaderlaut", 2: "shaderrumput", 5: "shaderfont",
+                 6: "shaderprewindow", 7: "shader2dwindow", 8: "shader2dmul", 9: "shader2d",
+                 10: "shader2dmulover", 12: "shaderkristal", 13: "shaderflat"}
+        out = ["Span routines, fast / reference form (bench/raster, median of 3; target >= 3x):",
+               "  %-16s %-22s %-22s" % ("routine", "unit steps (sprites)", "arbitrary steps (quads)")]
+        for sh in sorted({k[0] for k in self.routines}):
+            cells = []
+            for work in (0, 1):
+                fast, ref = self.routines.get((sh, 1, work)), self.routines.get((sh, 0, work))
+                if fast and ref:
+                    q = ref / fast
+                    cells.append("%.1fx %s" % (q, "met" if q >= 3 else "NOT MET"))
+                else:
+                    cells.append("-")
+            out.append("  %-16s %-22s %-22s" % (names.get(sh, str(sh)), cells[0], cells[1]))
+        return out
 
     # ---- start-up and memory ------------------------------------------------------------
 
@@ -203,7 +371,7 @@ class Bench:
                 return None, "%s ended after %.1f s with status %s: %s" % (
                     what, time.perf_counter() - t0, status, err.splitlines()[-1] if err else "")
             return usage.ru_maxrss, "%s, %g s of running" % (what, seconds)
-        r = self.results.get("plexo.W6")
+        r = (self.results.get("plexo.W6") or [None])[-1]
         if r and r.peak_rss_kib and not r.error:
             return r.peak_rss_kib, "w6_frame.py (the typical-frame workload; there is no demo yet)"
         return None, "no demo and no typical-frame run"
@@ -216,7 +384,7 @@ class Bench:
         cache = {}
 
         def frame(key):
-            r = self.results.get(key)
+            r = (self.results.get(key) or [None])[-1]
             if not r or r.error or not r.frame_raw or not os.path.exists(r.frame_raw):
                 return None
             if key not in cache:
@@ -286,12 +454,17 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--out", default=os.path.join(ROOT, "out", "bench"))
     ap.add_argument("--budget", type=float, default=0.5, help="seconds of timed batches per run")
-    ap.add_argument("--rounds", type=int, default=2, help="times every run is made")
+    ap.add_argument("--rounds", type=int, default=3, help="times every run is made (at least 3)")
+    ap.add_argument("--no-counts", action="store_true", help="leave out the callgrind counts")
+    ap.add_argument("--no-routines", action="store_true", help="leave out the span routines")
     ap.add_argument("--only", default="", help="comma-separated workloads, e.g. W2,W5")
     ap.add_argument("--callgrind", metavar="RUN", help="e.g. plexo.W4 or draw.W7")
     a = ap.parse_args()
 
+    if a.rounds < 3:
+        ap.error("--rounds must be at least 3 (a median and a spread need them)")
     b = Bench(a)
+    b.only = {w.strip() for w in a.only.split(",") if w.strip()}
     try:
         b.lay_out()
     except (RuntimeError, OSError, subprocess.CalledProcessError) as e:
@@ -299,15 +472,23 @@ def main():
     if a.callgrind:
         b.callgrind(a.callgrind)
         return 0
-    only = {w.strip() for w in a.only.split(",") if w.strip()}
-    b.run_all(only)
-    rows = [report.RowResult(r, b.results) for r in plan.ROWS if not only or r.wid in only]
+    b.run_all()
+    if not a.no_counts:
+        b.count_all()
+    if not a.no_routines and not b.only:
+        b.time_routines()
+    rows = [report.RowResult(r, b.results) for r in plan.ROWS if b.wants(r.wid)]
     startup, startup_error = b.startup()
     memory, memory_what = b.peak_memory()
     notes = b.compare_frames(rows)
 
     print()
-    print("\n".join(report.table_lines(rows)))
+    print("Figures: median over %d rounds [slowest-fastest round]; Plexo/it: the ratio round by "
+          "round; a target is met when the median ratio reaches it." % a.rounds)
+    print("\n".join(report.table_lines(rows, lambda k: plan.RUN_BY_KEY[k].label)))
+    print()
+    for line in b.count_lines() + [""] + b.routine_lines():
+        print(line)
     print()
     print("Plexo start-up to the first presented frame: %s" %
           ("%.1f ms (median of 5)" % (1000 * startup) if startup is not None else startup_error))
@@ -320,13 +501,20 @@ def main():
         for col in plan.PEER_COLUMNS:
             if len(rr.variants[col]) > 1:
                 lines.append("%s variants: %s" % (col, ", ".join(
-                    "%s %s" % (plan.RUN_BY_KEY[k].label, report.fmt(f)) for k, f in rr.variants[col])))
+                    "%s %s" % (plan.RUN_BY_KEY[k].label, report.spread_text(f)) for k, f in rr.variants[col])))
         if r.limit:
             lines.append("limit: %s" % plan.RUN_BY_KEY[r.limit].label)
         for k, f in rr.extra:
-            lines.append("reference: %s %s" % (plan.RUN_BY_KEY[k].label, report.fmt(f)))
+            lines.append("reference: %s %s" % (plan.RUN_BY_KEY[k].label, report.spread_text(f)))
         if id(rr) in notes:
             lines.append(notes[id(rr)])
+        if r.pixels and rr.plexo:
+            base = next((x for x in rows if x.row.pixels == bc.FRAME_W * bc.FRAME_H and x.plexo), None)
+            if base and base is not rr:
+                grow = report.median(base.plexo) / report.median(rr.plexo)
+                px = float(r.pixels) / base.row.pixels
+                lines.append("frame time %.2fx the 640x480 one for %.2fx the pixels: %s" % (
+                    grow, px, "grows no faster than the pixel count" if grow <= px else "GROWS FASTER"))
         lines += ["error: " + e for e in rr.errors]
         if lines:
             print("  %s %s:" % (r.wid, r.label))
@@ -337,6 +525,8 @@ def main():
     report.write_csv(os.path.join(b.out, "results.csv"), rows, b.results)
     report.write_json(os.path.join(b.out, "results.json"), rows, b.results, {
         "machine": machine(), "budget_seconds": a.budget, "rounds": a.rounds,
+        "instructions_per_item": {k: v for k, (v, _) in b.counts.items() if k},
+        "routines_ns": {"%d/%d/%d" % k: v for k, v in b.routines.items()} if isinstance(b.routines, dict) else None,
         "startup_seconds": startup, "startup_error": startup_error,
         "peak_rss_kib": memory, "peak_rss_of": memory_what,
     })

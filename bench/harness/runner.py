@@ -32,13 +32,6 @@ class Result:
             return None
         return t[0][0] / statistics.median(s for _, s in t)
 
-    def spread(self):
-        """(fastest, slowest) items per second over the timed batches."""
-        t = self.timed()
-        if not t:
-            return None
-        return t[0][0] / min(s for _, s in t), t[0][0] / max(s for _, s in t)
-
     def final_crc(self):
         return self.crcs[-1] if self.crcs else None
 
@@ -92,21 +85,6 @@ def execute(cmd, cwd, env=None, timeout=180):
     os.remove(out_path)
     os.remove(err_path)
     return status, stdout, stderr, rss, wall
-
-
-def merge(first, later):
-    """One result of two runs of the same spec: the warm-up of the first, the timed batches
-    of both, the later frame; an error of either stays."""
-    if first.error or later.error:
-        return first if first.error else later
-    r = later
-    r.batches = first.batches + later.batches[1:]
-    r.crcs = first.crcs + later.crcs[1:]
-    r.peak_rss_kib = max(first.peak_rss_kib or 0, later.peak_rss_kib or 0) or None
-    r.wall_seconds = (first.wall_seconds or 0) + (later.wall_seconds or 0)
-    if len(set(r.crcs)) != 1:
-        r.error = "the frame differs between runs (%s)" % ", ".join(sorted(set(r.crcs)))
-    return r
 
 
 def run(spec, cmd, cwd, env, expect_texture, dump_from=None, dump_to=None):

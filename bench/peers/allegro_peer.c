@@ -59,7 +59,7 @@ static uint32_t check(void* p) {
 
 int main(int argc, char** argv) {
     const char* w = arg_value(argc, argv, "w", "");
-    const double budget = atof(arg_value(argc, argv, "budget", "1.0"));
+    const double budget = bench_budget(argc, argv);
     const char* frame_path = arg_value(argc, argv, "frame", NULL);
     const int items = batch_items(w);
     if (strcmp(w, "W4") != 0 && strcmp(w, "W7") != 0) {

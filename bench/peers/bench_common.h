@@ -96,10 +96,11 @@ static inline void fill_texture(uint32_t* p, int pitch) {
     for (int y = 0; y < TEX_SIZE; y++)
         for (int x = 0; x < TEX_SIZE; x++) p[y * pitch + x] = texel_at(x, y);
 }
-static inline void fill_background(uint32_t* p, int pitch) {
-    for (int y = 0; y < FRAME_H; y++)
-        for (int x = 0; x < FRAME_W; x++) p[y * pitch + x] = background_at(x, y);
+static inline void fill_background_sized(uint32_t* p, int pitch, int w, int h) {
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p[y * pitch + x] = background_at(x, y);
 }
+static inline void fill_background(uint32_t* p, int pitch) { fill_background_sized(p, pitch, FRAME_W, FRAME_H); }
 
 /* CRC-32 of w x h pixels, rows `pitch` bytes apart, top byte masked. */
 static inline uint32_t frame_crc(const void* pixels, int w, int h, int pitch) {
@@ -148,16 +149,19 @@ typedef struct { int x, y, u, v; } tri_corner;
 typedef struct { tri_corner c[3]; int z; } bench_tri;
 typedef struct { int x, y; char text[W5_LINE + 1]; } bench_line;
 
-static inline sprite_pos* make_sprites(uint32_t seed, int count) {
+static inline sprite_pos* make_sprites_in(uint32_t seed, int count, int fw, int fh) {
     lcg g = {seed};
     sprite_pos* s = (sprite_pos*)malloc(sizeof *s * (size_t)count);
     for (int i = 0; i < count; i++) {
-        s[i].x = (int)lcg_below(&g, FRAME_W - 32 + 1);
-        s[i].y = (int)lcg_below(&g, FRAME_H - 32 + 1);
+        s[i].x = (int)lcg_below(&g, (uint32_t)(fw - 32 + 1));
+        s[i].y = (int)lcg_below(&g, (uint32_t)(fh - 32 + 1));
         s[i].u = (int)lcg_below(&g, TEX_SIZE / 32) * 32;
         s[i].v = (int)lcg_below(&g, TEX_SIZE / 32) * 32;
     }
     return s;
+}
+static inline sprite_pos* make_sprites(uint32_t seed, int count) {
+    return make_sprites_in(seed, count, FRAME_W, FRAME_H);
 }
 
 /* count quads of four corners, in quad order. */
@@ -202,17 +206,58 @@ static inline bench_tri* make_triangles(int count) {
     return t;
 }
 
-static inline bench_line* make_lines(uint32_t seed, int count) {
+static inline bench_line* make_lines_in(uint32_t seed, int count, int fw, int fh) {
     lcg g = {seed};
     const uint32_t na = (uint32_t)strlen(TEXT_ALPHABET);
     bench_line* l = (bench_line*)malloc(sizeof *l * (size_t)count);
     for (int i = 0; i < count; i++) {
-        l[i].x = (int)lcg_below(&g, FRAME_W - 360);
-        l[i].y = (int)lcg_below(&g, FRAME_H - 20);
+        l[i].x = (int)lcg_below(&g, (uint32_t)(fw - 360));
+        l[i].y = (int)lcg_below(&g, (uint32_t)(fh - 20));
         for (int k = 0; k < W5_LINE; k++) l[i].text[k] = TEXT_ALPHABET[lcg_below(&g, na)];
         l[i].text[W5_LINE] = 0;
     }
     return l;
+}
+static inline bench_line* make_lines(uint32_t seed, int count) {
+    return make_lines_in(seed, count, FRAME_W, FRAME_H);
+}
+
+/* The typical frame at fw x fh pixels: the 640 x 480 scene scaled, as W6Scene in
+ * bench_common.py. Panels are (x, y, cells across, cells down). */
+typedef struct {
+    int w, h, frames;
+    int sprite_count, line_count;
+    sprite_pos* sprites;
+    bench_line* lines;
+    int windows[2][4];
+} w6_scene;
+
+static inline w6_scene make_w6_scene(int fw, int fh) {
+    static const int corner[2][2] = {{60, 60}, {380, 260}};
+    w6_scene s;
+    const double area = (double)fw * fh / (FRAME_W * FRAME_H);
+    s.w = fw;
+    s.h = fh;
+    s.sprite_count = (int)nearbyint((double)W6_SPRITES * area);  /* no ties at the sizes used */
+    s.line_count = (int)nearbyint((double)W6_LINES * area);
+    s.sprites = make_sprites_in(6, s.sprite_count, fw, fh);
+    s.lines = make_lines_in(60, s.line_count, fw, fh);
+    for (int i = 0; i < 2; i++) {
+        s.windows[i][0] = corner[i][0] * fw / FRAME_W;
+        s.windows[i][1] = corner[i][1] * fh / FRAME_H;
+        s.windows[i][2] = (160 * fw / FRAME_W - 8) / 8;
+        s.windows[i][3] = (120 * fh / FRAME_H - 8) / 8;
+    }
+    int frames = (int)nearbyint(100 / area);
+    s.frames = frames < 10 ? 10 : frames;
+    return s;
+}
+
+/* "1280x720" -> 1280, 720; the 640 x 480 frame when text is NULL or malformed. */
+static inline void parse_size(const char* text, int* w, int* h) {
+    *w = FRAME_W;
+    *h = FRAME_H;
+    if (text && sscanf(text, "%dx%d", w, h) != 2) { *w = FRAME_W; *h = FRAME_H; }
 }
 
 /* ---- arguments and the batch loop --------------------------------------------------- */
@@ -231,7 +276,20 @@ static inline double now_seconds(void) {
     return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
+/* batches=N forces the number of timed batches and check=0 leaves the frame checks out:
+ * the harness's instruction counts under callgrind take the difference of two such runs. */
+static int bench_forced_batches = 0;
+static int bench_checks_off = 0;
+
+/* The budget= argument (seconds of timed batches), reading batches= and check= too. */
+static inline double bench_budget(int argc, char** argv) {
+    bench_forced_batches = atoi(arg_value(argc, argv, "batches", "0"));
+    bench_checks_off = strcmp(arg_value(argc, argv, "check", "1"), "0") == 0;
+    return atof(arg_value(argc, argv, "budget", "1.0"));
+}
+
 static inline int batch_count(double warmup_seconds, double budget) {
+    if (bench_forced_batches > 0) return bench_forced_batches;
     if (warmup_seconds <= 0) return 15;
     int n = (int)(budget / warmup_seconds + 0.5);
     return n < 3 ? 3 : n > 15 ? 15 : n;
@@ -254,7 +312,7 @@ static inline void run_batches(const batch_job* job, int items, double budget) {
         job->work(job->ctx);
         double t = now_seconds() - t0;
         printf("batch %d items %d seconds %.9f\n", i, items, t);
-        printf("crc %08x\n", job->check(job->ctx));
+        if (!bench_checks_off) printf("crc %08x\n", job->check(job->ctx));
         fflush(stdout);
         if (i == 0) n = batch_count(t, budget);
     }

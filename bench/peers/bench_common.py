@@ -34,6 +34,9 @@ W5_LINE = 40
 W6_SPRITES = 200
 W6_LINES = 20
 W6_WINDOWS = ((60, 60), (380, 260))  # top-left corners of the two 160 x 120 panels
+# The typical frame also runs at larger frames (the scene scaled) and presented to a window
+# 1.5 x the frame's size.
+W6_SIZES = ((640, 480), (1280, 720), (1920, 1080))
 QUAD_ANGLE_DEG = 30.0
 QUAD_SIDE = 64
 TRI_SIDE = 40
@@ -106,8 +109,8 @@ def texture_bytes():
     return image_bytes(texel, TEX_SIZE, TEX_SIZE)
 
 
-def background_bytes():
-    return image_bytes(background, FRAME_W, FRAME_H)
+def background_bytes(w=FRAME_W, h=FRAME_H):
+    return image_bytes(background, w, h)
 
 
 def crc(data):
@@ -116,13 +119,13 @@ def crc(data):
 
 # Positions. Each workload has its own seed, and draws numbers in the order written here.
 
-def sprites(seed, count):
+def sprites(seed, count, fw=FRAME_W, fh=FRAME_H):
     """(x, y, u, v) of 32 x 32 sprites: inside the frame, from one of the 256 texture tiles."""
     g = Lcg(seed)
     out = []
     for _ in range(count):
-        x = g.below(FRAME_W - 32 + 1)
-        y = g.below(FRAME_H - 32 + 1)
+        x = g.below(fw - 32 + 1)
+        y = g.below(fh - 32 + 1)
         u = g.below(TEX_SIZE // 32) * 32
         v = g.below(TEX_SIZE // 32) * 32
         out.append((x, y, u, v))
@@ -178,13 +181,13 @@ def w7_triangles():
     return out
 
 
-def text_lines(seed, count):
+def text_lines(seed, count, fw=FRAME_W, fh=FRAME_H):
     """(x, y, text) of lines of W5_LINE characters."""
     g = Lcg(seed)
     out = []
     for _ in range(count):
-        x = g.below(FRAME_W - 360)
-        y = g.below(FRAME_H - 20)
+        x = g.below(fw - 360)
+        y = g.below(fh - 20)
         t = "".join(TEXT_ALPHABET[g.below(len(TEXT_ALPHABET))] for _ in range(W5_LINE))
         out.append((x, y, t))
     return out
@@ -198,6 +201,32 @@ def w6_lines():
     return text_lines(60, W6_LINES)
 
 
+class W6Scene(object):
+    """The typical frame at a frame of fw x fh pixels: the 640 x 480 scene scaled. Sprites
+    and text lines keep their size and grow in number with the area; the two panels grow
+    with the frame's sides (in whole 8-pixel cells) and keep their relative places.
+    frames is the batch: fewer frames for larger ones, so that a batch takes about as long."""
+
+    def __init__(self, fw=FRAME_W, fh=FRAME_H):
+        self.w, self.h = fw, fh
+        area = float(fw * fh) / (FRAME_W * FRAME_H)
+        self.sprites = sprites(6, int(round(W6_SPRITES * area)), fw, fh)
+        self.lines = text_lines(60, int(round(W6_LINES * area)), fw, fh)
+        cells_w = (160 * fw // FRAME_W - 8) // 8
+        cells_h = (120 * fh // FRAME_H - 8) // 8
+        # (x, y, cells across, cells down); a panel covers (8w + 8) x (8h + 8) pixels
+        self.windows = [(x * fw // FRAME_W, y * fh // FRAME_H, cells_w, cells_h) for x, y in W6_WINDOWS]
+        self.frames = max(10, int(round(BATCH["W6"] / area)))
+
+
+def parse_size(text):
+    """"1280x720" -> (1280, 720); the 640 x 480 frame when text is empty."""
+    if not text:
+        return FRAME_W, FRAME_H
+    w, h = text.lower().split("x")
+    return int(w), int(h)
+
+
 def parse_args(argv):
     """key=value arguments, as every benchmark program takes them."""
     out = {}
@@ -208,8 +237,11 @@ def parse_args(argv):
     return out
 
 
-def batch_count(warmup_seconds, budget):
-    """Timed batches after the warm-up: enough to fill the budget, at least 3, at most 15."""
+def batch_count(warmup_seconds, budget, args=None):
+    """Timed batches after the warm-up: enough to fill the budget, at least 3, at most 15;
+    exactly batches=N when the arguments say so (the instruction counts under callgrind)."""
+    if args and "batches" in args:
+        return int(args["batches"])
     if warmup_seconds <= 0:
         return 15
     n = int(budget / warmup_seconds + 0.5)

@@ -10,10 +10,13 @@
       space: pygame has no affine textured polygon)
   W5  2,000 lines of 40 characters: mode=glyphs blits a cached surface per character,
       mode=render calls font.render once per line and blits it
-  W6  a typical frame: background blit, 200 sprites (RLE tiles), 20 rendered lines, two
-      160 x 120 panels as translucent fills
+  W6  a typical frame: background blit, 200 sprites (tiles, rle=1 RLE tiles), 20 rendered
+      lines, two 160 x 120 panels as translucent fills; size=WxH scales the scene to a
+      larger frame, present=1 shows every frame in a window 1.5 x its size (scaled blit to
+      the display surface and display.flip)
 
-Usage: pygame_peer.py w=W1..W6 [rle=0|1] [sprites=atlas|tiles] [mode=glyphs|render] [budget=s] [frame=path]
+Usage: pygame_peer.py w=W1..W6 [rle=0|1] [sprites=atlas|tiles] [mode=glyphs|render]
+                      [size=WxH] [present=0|1] [budget=s] [frame=path] [batches=N] [check=0]
 Output lines as bench_common.h describes."""
 import os
 import struct
@@ -69,7 +72,9 @@ def sprite_tiles(tex, rle):
     return tiles
 
 
-def run_batches(prepare, work, check, items, budget):
+def run_batches(prepare, work, check, items, budget, args):
+    """check=0 leaves the frame checks out (the instruction counts under callgrind)."""
+    checking = args.get("check", "1") != "0"
     n = 0
     i = 0
     while i <= n:
@@ -78,10 +83,11 @@ def run_batches(prepare, work, check, items, budget):
         work()
         t = time.perf_counter() - t0
         print("batch %d items %d seconds %.9f" % (i, items, t))
-        print("crc %08x" % check())
+        if checking:
+            print("crc %08x" % check())
         sys.stdout.flush()
         if i == 0:
-            n = bc.batch_count(t, budget)
+            n = bc.batch_count(t, budget, args)
         i += 1
 
 
@@ -111,7 +117,7 @@ def main():
             fill = frame.fill
             for _ in range(items):
                 fill(bc.CLEAR_COLOUR)
-        run_batches(lambda: None, work, check, items, budget)
+        run_batches(lambda: None, work, check, items, budget, a)
 
     elif w == "W2":
         area = pygame.Rect(0, 0, bc.TEX_SIZE, bc.FRAME_H)
@@ -121,7 +127,7 @@ def main():
             blit = frame.blit
             for _ in range(items):
                 blit(tex, dest, area)
-        run_batches(clear, work, check, items * bc.TEX_SIZE * bc.FRAME_H, budget)
+        run_batches(clear, work, check, items * bc.TEX_SIZE * bc.FRAME_H, budget, a)
 
     elif w == "W3":
         if a.get("sprites", "atlas") == "tiles":
@@ -140,7 +146,7 @@ def main():
                 blit = frame.blit
                 for x, y, u, v in sprites:
                     blit(tex, (x, y), (u, v, 32, 32))
-        run_batches(clear, work, check, items, budget)
+        run_batches(clear, work, check, items, budget, a)
 
     elif w == "W4":
         # textured_polygon takes whole pixels; the texture is offset so that each quad
@@ -161,7 +167,7 @@ def main():
             tp = pygame.gfxdraw.textured_polygon
             for pts, tx, ty in quads:
                 tp(frame, pts, tex, tx, ty)
-        run_batches(clear, work, check, items, budget)
+        run_batches(clear, work, check, items, budget, a)
 
     elif w in ("W5", "W6"):
         font = pygame.font.Font(bc.FONT_PATH, bc.FONT_PX)
@@ -188,27 +194,42 @@ def main():
                     render = font.render
                     for x, y, text in lines:
                         blit(render(text, True, colour), (x, y))
-            run_batches(clear, work, check, items * bc.W5_LINE, budget)
+            run_batches(clear, work, check, items * bc.W5_LINE, budget, a)
         else:
-            back = surface_from(bc.background_bytes(), bc.FRAME_W, bc.FRAME_H, frame)
+            scene = bc.W6Scene(*bc.parse_size(a.get("size", "")))
+            if scene.w != bc.FRAME_W or scene.h != bc.FRAME_H:
+                frame = pygame.Surface((scene.w, scene.h), 0, 32)
+            back = surface_from(bc.background_bytes(scene.w, scene.h), scene.w, scene.h, frame)
             tiles = sprite_tiles(tex, rle)
-            sprites = [(tiles[u, v], (x, y)) for x, y, u, v in bc.w6_sprites()]
-            lines = bc.w6_lines()
-            panel = pygame.Surface((160, 120), pygame.SRCALPHA, 32)
-            panel.fill((40, 60, 110, 160))
+            sprites = [(tiles[u, v], (x, y)) for x, y, u, v in scene.sprites]
+            lines = scene.lines
+            panels = []
+            for x, y, cw, ch in scene.windows:
+                panel = pygame.Surface((8 * cw + 8, 8 * ch + 8), pygame.SRCALPHA, 32)
+                panel.fill((40, 60, 110, 160))
+                panels.append((panel, (x, y)))
+            screen = None
+            if a.get("present", "0") == "1":
+                screen = pygame.display.set_mode((scene.w * 3 // 2, scene.h * 3 // 2))
+            scale = pygame.transform.scale
+            flip = pygame.display.flip
+            frames = scene.frames
 
             def work():
                 blit = frame.blit
                 render = font.render
-                for _ in range(items):
+                for _ in range(frames):
                     blit(back, (0, 0))
                     for tile, pos in sprites:
                         blit(tile, pos)
-                    for pos in bc.W6_WINDOWS:
+                    for panel, pos in panels:
                         blit(panel, pos)
                     for x, y, text in lines:
                         blit(render(text, True, colour), (x, y))
-            run_batches(lambda: None, work, check, items, budget)
+                    if screen is not None:
+                        scale(frame, screen.get_size(), screen)
+                        flip()
+            run_batches(lambda: None, work, check, frames, budget, a)
     else:
         sys.stderr.write("pygame_peer: unknown workload '%s' (W1..W6)\n" % w)
         return 2

@@ -1,9 +1,12 @@
 /* sdl2_peer.c
- * SDL2 from C, the peer of three workloads:
+ * SDL2 from C, the peer of four workloads:
  *   W2  one 512 x 480 colour-keyed SDL_BlitSurface (rle=1 with SDL's RLE acceleration)
+ *   W3  20,000 colour-keyed 32 x 32 blits: sprites=atlas blits areas of the one texture,
+ *       sprites=tiles one 32 x 32 surface per tile (rle=1 with RLE acceleration)
  *   W4  rotated 64 x 64 quads through the software renderer's SDL_RenderGeometry
  *   W8  SDL_BlitScaled of a 640 x 480 frame to a 960 x 720 window + SDL_UpdateWindowSurface
- * Usage: sdl2_peer w=W2|W4|W8 [rle=0|1] [accel=0|1] [budget=seconds] [frame=path]
+ * Usage: sdl2_peer w=W2|W3|W4|W8 [rle=0|1] [sprites=atlas|tiles] [accel=0|1] [budget=seconds]
+ *                  [frame=path] [batches=N] [check=0]
  */
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -40,6 +43,33 @@ static void w2_work(void* p) {
     }
 }
 static uint32_t w2_check(void* p) { return surface_crc(((w2_ctx*)p)->frame); }
+
+/* ---- W3 ----------------------------------------------------------------------------- */
+
+typedef struct {
+    SDL_Surface* frame;
+    SDL_Surface* tex;
+    SDL_Surface* tiles[TEX_SIZE / 32][TEX_SIZE / 32];  /* NULL for sprites=atlas */
+    sprite_pos* sprites;
+    int count;
+} w3_ctx;
+
+static void w3_prepare(void* p) { w3_ctx* c = p; SDL_FillRect(c->frame, NULL, BACK_COLOUR); }
+static void w3_work(void* p) {
+    w3_ctx* c = p;
+    for (int i = 0; i < c->count; i++) {
+        const sprite_pos* s = &c->sprites[i];
+        SDL_Rect dst = {s->x, s->y, 0, 0};
+        SDL_Surface* tile = c->tiles[s->v / 32][s->u / 32];
+        if (tile) {
+            SDL_BlitSurface(tile, NULL, c->frame, &dst);
+        } else {
+            SDL_Rect src = {s->u, s->v, 32, 32};
+            SDL_BlitSurface(c->tex, &src, c->frame, &dst);
+        }
+    }
+}
+static uint32_t w3_check(void* p) { return surface_crc(((w3_ctx*)p)->frame); }
 
 /* ---- W4 ----------------------------------------------------------------------------- */
 
@@ -105,7 +135,7 @@ static uint32_t w8_check(void* p) {
 
 int main(int argc, char** argv) {
     const char* w = arg_value(argc, argv, "w", "");
-    const double budget = atof(arg_value(argc, argv, "budget", "1.0"));
+    const double budget = bench_budget(argc, argv);
     const char* frame_path = arg_value(argc, argv, "frame", NULL);
     const int items = batch_items(w);
     printf("texture %08x\n", texture_crc());
@@ -116,6 +146,33 @@ int main(int argc, char** argv) {
         SDL_SetSurfaceRLE(c.tex, atoi(arg_value(argc, argv, "rle", "1")));
         batch_job job = {w2_prepare, w2_work, w2_check, &c};
         run_batches(&job, items * TEX_SIZE * FRAME_H, budget);  /* items counted in pixels */
+        if (frame_path) frame_dump(frame_path, c.frame->pixels, FRAME_W, FRAME_H, c.frame->pitch);
+    } else if (strcmp(w, "W3") == 0) {
+        SDL_Init(0);
+        static w3_ctx c;
+        c.frame = new_surface(FRAME_W, FRAME_H);
+        c.tex = new_texture();
+        c.sprites = make_sprites(3, items);
+        c.count = items;
+        const int rle = atoi(arg_value(argc, argv, "rle", "0"));
+        if (strcmp(arg_value(argc, argv, "sprites", "atlas"), "tiles") == 0) {
+            /* One surface per tile, as programs usually hold their sprites. */
+            for (int v = 0; v < TEX_SIZE / 32; v++)
+                for (int u = 0; u < TEX_SIZE / 32; u++) {
+                    SDL_Surface* t = new_surface(32, 32);
+                    SDL_Rect src = {u * 32, v * 32, 32, 32};
+                    SDL_SetColorKey(c.tex, SDL_FALSE, 0);
+                    SDL_BlitSurface(c.tex, &src, t, NULL);
+                    SDL_SetColorKey(c.tex, SDL_TRUE, KEY);
+                    SDL_SetColorKey(t, SDL_TRUE, KEY);
+                    SDL_SetSurfaceRLE(t, rle);
+                    c.tiles[v][u] = t;
+                }
+        } else {
+            SDL_SetSurfaceRLE(c.tex, rle);
+        }
+        batch_job job = {w3_prepare, w3_work, w3_check, &c};
+        run_batches(&job, items, budget);
         if (frame_path) frame_dump(frame_path, c.frame->pixels, FRAME_W, FRAME_H, c.frame->pitch);
     } else if (strcmp(w, "W4") == 0) {
         SDL_Init(0);
@@ -156,7 +213,7 @@ int main(int argc, char** argv) {
             free(shot);
         }
     } else {
-        fprintf(stderr, "sdl2_peer: unknown workload '%s' (W2, W4, W8)\n", w);
+        fprintf(stderr, "sdl2_peer: unknown workload '%s' (W2, W3, W4, W8)\n", w);
         return 2;
     }
     SDL_Quit();

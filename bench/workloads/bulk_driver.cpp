@@ -1,12 +1,15 @@
 // bulk_driver.cpp
 // W0 and the machine's limits: the engine's fill_pixels and copy_pixels on 640 x 480 frame
 // blocks beside memset and memcpy of the same bytes, and the limits of the keyed copy of
-// W2 (memcpy of its rows, and a branch-free SSE2 compare-and-select loop).
+// W2 (memcpy of its rows, and a branch-free SSE2 compare-and-select loop). size=WxH runs
+// the four frame operations on a frame of that size instead (e.g. one larger than the
+// last-level cache), with proportionally fewer frames per batch.
 //
 // Usage: bench_bulk op=fill_pixels|memset|copy_pixels|memcpy|rows_memcpy|rows_select
-//                   [budget=seconds]
+//                   [size=WxH] [budget=seconds]
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,9 +20,10 @@
 
 namespace {
 
-constexpr int frames_per_batch = 1000;
+int frames_per_batch = 1000;
 constexpr int copies_per_batch = 200;  // as W2
-constexpr int frame_pixels = FRAME_W * FRAME_H;
+int frame_w = FRAME_W, frame_h = FRAME_H;
+int frame_pixels = FRAME_W * FRAME_H;
 
 struct bulk {
     uint32_t* frame = nullptr;  // both are frame blocks of the pool, as the renderer's buffers
@@ -54,11 +58,11 @@ void work(void* p) {
     if (b.op == "fill_pixels") {
         for (int i = 0; i < frames_per_batch; i++) plexo::fill_pixels(b.frame, CLEAR_COLOUR, frame_pixels);
     } else if (b.op == "memset") {
-        for (int i = 0; i < frames_per_batch; i++) std::memset(b.frame, 0x33, frame_pixels * 4);
+        for (int i = 0; i < frames_per_batch; i++) std::memset(b.frame, 0x33, size_t(frame_pixels) * 4);
     } else if (b.op == "copy_pixels") {
         for (int i = 0; i < frames_per_batch; i++) plexo::copy_pixels(b.frame, b.source, frame_pixels);
     } else if (b.op == "memcpy") {
-        for (int i = 0; i < frames_per_batch; i++) std::memcpy(b.frame, b.source, frame_pixels * 4);
+        for (int i = 0; i < frames_per_batch; i++) std::memcpy(b.frame, b.source, size_t(frame_pixels) * 4);
     } else if (b.op == "rows_memcpy") {
         for (int i = 0; i < copies_per_batch; i++) rows_memcpy(b);
     } else {
@@ -68,12 +72,12 @@ void work(void* p) {
 
 void prepare(void* p) {
     bulk& b = *static_cast<bulk*>(p);
-    std::memset(b.frame, 0, frame_pixels * 4);
+    std::memset(b.frame, 0, size_t(frame_pixels) * 4);
 }
 
 uint32_t check(void* p) {
     const bulk& b = *static_cast<const bulk*>(p);
-    return frame_crc(b.frame, FRAME_W, FRAME_H, FRAME_W * 4);
+    return frame_crc(b.frame, frame_w, frame_h, frame_w * 4);
 }
 
 }  // namespace
@@ -81,17 +85,24 @@ uint32_t check(void* p) {
 int main(int argc, char** argv) {
     bulk b;
     b.op = arg_value(argc, argv, "op", "");
-    const double budget = atof(arg_value(argc, argv, "budget", "1.0"));
+    const double budget = bench_budget(argc, argv);
     const bool rows = b.op == "rows_memcpy" || b.op == "rows_select";
     if (!rows && b.op != "fill_pixels" && b.op != "memset" && b.op != "copy_pixels" && b.op != "memcpy") {
         fprintf(stderr, "bench_bulk: unknown op '%s'\n", b.op.c_str());
         return 2;
     }
+    parse_size(arg_value(argc, argv, "size", nullptr), &frame_w, &frame_h);
+    if (rows || frame_w <= 0 || frame_h <= 0 || frame_w > 16384 || frame_h > 16384) {
+        frame_w = FRAME_W;
+        frame_h = FRAME_H;
+    }
+    frame_pixels = frame_w * frame_h;
+    frames_per_batch = std::max(5, int(1000.0 * (FRAME_W * FRAME_H) / frame_pixels));
     plexo::engine_start();
-    plexo::pool_alloc_frame(b.frame, FRAME_W, FRAME_H);
-    plexo::pool_alloc_frame(b.source, FRAME_W, FRAME_H);
+    plexo::pool_alloc_frame(b.frame, frame_w, frame_h);
+    plexo::pool_alloc_frame(b.source, frame_w, frame_h);
     plexo::pool_alloc(b.texture, TEX_SIZE * TEX_SIZE * 4);
-    fill_background(b.source, FRAME_W);
+    fill_background_sized(b.source, frame_w, frame_w, frame_h);
     fill_texture(b.texture, TEX_SIZE);
     printf("texture %08x\n", frame_crc(b.texture, TEX_SIZE, TEX_SIZE, TEX_SIZE * 4));
     batch_job job = {prepare, work, check, &b};

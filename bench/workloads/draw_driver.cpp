@@ -59,7 +59,7 @@ uint32_t check(void* p) {
 int main(int argc, char** argv) {
     const std::string w = arg_value(argc, argv, "w", "");
     const char* texture_path = arg_value(argc, argv, "texture", "tex.png");
-    const double budget = atof(arg_value(argc, argv, "budget", "1.0"));
+    const double budget = bench_budget(argc, argv);
     const char* frame_path = arg_value(argc, argv, "frame", nullptr);
     if (w != "W4" && w != "W7") {
         fprintf(stderr, "bench_draw: unknown workload '%s' (W4, W7)\n", w.c_str());

@@ -48,7 +48,7 @@ SDL_Window* display_window() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double budget = atof(arg_value(argc, argv, "budget", "1.0"));
+    const double budget = bench_budget(argc, argv);
     const char* frame_path = arg_value(argc, argv, "frame", nullptr);
     present_job j;
     j.count = batch_items("W8");

@@ -5,9 +5,13 @@
  *   bench_crc      prints "crc <CRC-32>" of the frame (little-endian words, top byte masked)
  *   bench_dump     writes the frame to "bench_frame.raw" in the working directory
  *   bench_texcrc   prints "texture <CRC-32>" of the draw's 512 x 512 texture
+ *   bench_zoom     makes the program's window 1.5 x the frame's size (prints "zoom WxH"),
+ *                  through the SDL already loaded in the process, as a user resizing it would
  * This is how scripts, which have no method that reads pixels back, show that their timed
  * loops drew what they claim.
  */
+#define _GNU_SOURCE /* RTLD_DEFAULT */
+#include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -75,5 +79,23 @@ PROBE_EXPORT void bench_dump(const plexo_span* span, plexo_context* ctx) {
     free(row);
     fclose(out);
     printf("frame bench_frame.raw\n");
+    fflush(stdout);
+}
+
+PROBE_EXPORT void bench_zoom(const plexo_span* span, plexo_context* ctx) {
+    (void)span;
+    typedef void* (*window_from_id)(uint32_t);
+    typedef void (*set_size)(void*, int, int);
+    typedef void (*get_size)(void*, int*, int*);
+    window_from_id from_id = (window_from_id)dlsym(RTLD_DEFAULT, "SDL_GetWindowFromID");
+    set_size set = (set_size)dlsym(RTLD_DEFAULT, "SDL_SetWindowSize");
+    get_size get = (get_size)dlsym(RTLD_DEFAULT, "SDL_GetWindowSize");
+    void* window = NULL;
+    for (uint32_t id = 1; from_id && !window && id < 64; id++) window = from_id(id);
+    if (!window || !set || !get) { printf("zoom none\n"); fflush(stdout); return; }
+    set(window, ctx->frame_width * 3 / 2, ctx->frame_height * 3 / 2);
+    int w = 0, h = 0;
+    get(window, &w, &h);
+    printf("zoom %dx%d\n", w, h);
     fflush(stdout);
 }

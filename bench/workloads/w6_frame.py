@@ -1,5 +1,7 @@
-# W6: a typical frame through the script methods, no present: background copy, 200 sprites,
-# two framed windows of 160 x 120, 20 text lines.
+# W6: a typical frame through the script methods: background copy, 200 sprites, two framed
+# windows of 160 x 120, 20 text lines; no present. size=WxH scales the scene to a larger
+# frame (bench_common.W6Scene); present=1 ends every frame with flipbuffer into a window
+# 1.5 x the frame's size (the harness sets PLEXO_RATE=1000 so that pacing stays out of it).
 import os
 import sys
 sys.path.insert(0, os.getcwd())
@@ -7,15 +9,20 @@ import plexo
 import bench_common as bc
 import plexo_bench as pb
 
-pb.start()
+scene = bc.W6Scene(*bc.parse_size(pb.ARGS.get("size", "")))
+present = pb.ARGS.get("present", "0") == "1"
+pb.start(scene.w, scene.h)
 plexo.fnt_init(0, "bench16.fnt")
-plexo.scn_background("bg.png")
-sprites = bc.w6_sprites()
-lines = bc.w6_lines()
-frames = bc.BATCH["W6"]
+plexo.scn_background("bg.png" if (scene.w, scene.h) == (bc.FRAME_W, bc.FRAME_H)
+                     else "bg_%dx%d.png" % (scene.w, scene.h))
+if present:
+    pb.zoom()
+sprites = scene.sprites
+lines = scene.lines
+windows = scene.windows
+frames = scene.frames
 sh = pb.shader("shader2d")
 colour = bc.TEXT_COLOUR
-cells_w, cells_h = (160 - 8) // 8, (120 - 8) // 8  # a panel covers (8w + 8) x (8h + 8) pixels
 
 
 def work():
@@ -23,14 +30,17 @@ def work():
     sprite = plexo.draw_sprite
     window = plexo.draw_window
     out = plexo.fnt_textout
+    flip = plexo.flipbuffer
     for _ in xrange(frames):
         reset(1)
         for x, y, u, v in sprites:
             sprite(0, x, y, x + 32, y + 32, u, v, u + 32, v + 32, sh)
-        for x, y in bc.W6_WINDOWS:
-            window(0, x, y, cells_w, cells_h)
+        for x, y, cw, ch in windows:
+            window(0, x, y, cw, ch)
         for x, y, text in lines:
             out(0, x, y, colour, 0, text)
+        if present:
+            flip(0)
 
 
 pb.run(frames, work)
