@@ -1,8 +1,8 @@
 // routines.h
 // The fourteen built-in span routines as one table, in their registration order: each
-// row has the plain reference form (routines_ref.cpp), the fast form (routines_sse2.cpp,
-// SSE2 only: on the benchmark machine an AVX2 compare-and-select loop is only about 1.2
-// times the SSE2 one) and the fast form's batch form. Every fast form hands the spans it
+// row has the plain reference form (routines_ref.cpp), the fast form (routines_sse2.cpp on
+// the SSE2 baseline, whose unit paths use the AVX2 kernels of routines_avx2.cpp where the
+// processor has AVX2, chosen once per draw) and the fast form's batch form. Every fast form hands the spans it
 // cannot prove identical (overlapping buffers, negative strides) to its reference form.
 // Rows without a fast form of their own (the three empty routines) repeat the reference
 // form there and have no batch form.

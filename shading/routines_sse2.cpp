@@ -3,7 +3,9 @@
 // three paths, chosen once per span, never per pixel:
 //  - unit: u steps by exactly one texel per pixel from a whole number and v not at all
 //    (sprites and glyphs drawn at their texture's size): runs of consecutive texels or
-//    coverage bytes are combined with the frame four or sixteen at a time;
+//    coverage bytes are combined with the frame four or sixteen at a time (eight or
+//    sixteen through the AVX2 kernels of routines_avx2.cpp where fast_simd() allows,
+//    decided in prepare(), once per draw);
 //  - exact: spans of 16 pixels or more whose lanes are exact arithmetic progressions
 //    (walk_exact, span_sse2.h): pixels are computed independently, four at a time;
 //  - running: the lanes are the running float32 sum, one vector addition per pixel
@@ -23,7 +25,9 @@
 // [SECTION] single spans and batches
 // [SECTION] the fast forms by name
 #include <algorithm>
+#include <type_traits>
 #include "shading/routines.h"
+#include "shading/routines_avx2.h"
 #include "shading/span_sse2.h"
 
 namespace plexo {
@@ -88,13 +92,24 @@ inline void keyed_run(uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room,
         if (t[i] != key_colour) d[i] = Op::one(t[i], d[i]);
 }
 
+// The AVX2 kernel of the same formula (routines_avx2.h).
+template <class Op>
+constexpr avx2::keyed_op wide_op() {
+    if constexpr (std::is_same_v<Op, op_copy>) return avx2::keyed_op::copy;
+    else if constexpr (std::is_same_v<Op, op_mul>) return avx2::keyed_op::mul;
+    else if constexpr (std::is_same_v<Op, op_mulover>) return avx2::keyed_op::mulover;
+    else return avx2::keyed_op::window;
+}
+
 // Unit path: pixel k reads column (t0 + k) mod 512 of one row; runs end where it wraps.
+// wide: the runs go to the AVX2 kernel.
 template <class Op>
 void keyed_unit(uint32_t* d, const uint32_t* trow, uint32_t col, int32_t n, int64_t d_room,
-                const uint32_t* t_end) {
+                const uint32_t* t_end, bool wide) {
     for (int32_t k = 0; k < n;) {
         const int32_t m = std::min<int32_t>(n - k, static_cast<int32_t>(512 - col));
-        keyed_run<Op>(d + k, trow + col, m, d_room - k, t_end);
+        if (wide) avx2::keyed_run(wide_op<Op>(), d + k, trow + col, m, d_room - k, t_end);
+        else keyed_run<Op>(d + k, trow + col, m, d_room - k, t_end);
         k += m;
         col = 0;
     }
@@ -125,10 +140,12 @@ struct keyed_drawer {
     const uint32_t* tex;
     const uint32_t* tex_end;  // end of the texel block's allocation
     uint32_t rows;
+    bool wide;                // unit runs through the AVX2 kernel
 
     ready prepare(const plexo_context& ctx) {
         const plexo_buffer& dst = ctx.buffer[PLEXO_VARY_TARGET];
         const plexo_buffer& t = ctx.buffer[PLEXO_VARY_TEXTURE];
+        wide = fast_simd() == simd_level::avx2;
         rows = texture_rows(t);
         if (!dst.data || rows == 0) return ready::nothing;
         if (overlap(dst, t)) return ready::reference;
@@ -147,7 +164,7 @@ struct keyed_drawer {
         int32_t t0;
         if (unit_columns(sp.start[1], sp.step[1], n, t0) && zero_step(sp.step[2])) {
             const uint32_t row = row_sse(sp.start[2]);
-            if (row < rows) keyed_unit<Op>(d, tex + row * 512, static_cast<uint32_t>(t0) & 511, n, room - sp.first, tex_end);
+            if (row < rows) keyed_unit<Op>(d, tex + row * 512, static_cast<uint32_t>(t0) & 511, n, room - sp.first, tex_end, wide);
             return;
         }
         running(sp);
@@ -288,10 +305,12 @@ struct font_drawer {
     uint32_t rows, opacity, colour;
     uint32_t whole_rows;  // rows whose 256 bytes and 16 more lie inside the allocation
     __m128i opacity16, colour16;
+    bool wide;            // unit runs through the AVX2 kernel
 
     ready prepare(const plexo_context& ctx) {
         const plexo_buffer& dst = ctx.buffer[PLEXO_VARY_TARGET];
         const plexo_buffer& a = ctx.buffer[PLEXO_VARY_TEXTURE];
+        wide = fast_simd() == simd_level::avx2;
         rows = atlas_rows(a);
         if (!ctx.vary || !dst.data || rows == 0) return ready::nothing;
         opacity = font_opacity(ctx.vary[PLEXO_VARY_OPACITY]);
@@ -323,6 +342,7 @@ struct font_drawer {
         uint32_t col = static_cast<uint32_t>(t0) & 255;
         if (col + static_cast<uint32_t>(n) <= 256 && row < whole_rows && end + 15 <= room) {
             // Sixteen bytes and pixels at a time stay inside both allocations.
+            if (wide) return avx2::font_unit(d, crow + col, n, opacity, colour);
             for (int32_t i = 0; i < n; i += 16) font_chunk(d + i, crow + col + i, n - i, opacity16, colour16);
             return;
         }

@@ -3,8 +3,8 @@
 // (designations included), textures, shaders and vertices. Vertices come both as fixed-point
 // words straight to the rasteriser and as script numbers (NaN, infinities, huge values)
 // through draw_poly's conversion, which must refuse what does not fit. Direct draws run
-// each built-in routine's fast and reference forms on the same state and abort when any
-// buffer or the vary block differs afterwards.
+// each built-in routine's fast forms (SSE2 and the widest level) and reference form on the
+// same state and abort when any buffer or the vary block differs afterwards.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,6 +15,7 @@
 #include "fuzz_engine.h"
 #include "fuzz_input.h"
 #include "shading/routines.h"
+#include "shading/routines_avx2.h"
 #include "text2d/draw2d.h"
 
 namespace {
@@ -109,17 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             const uint32_t texture = in.below(130);
             const int routine = in.below(plexo::builtin_count);
-            state before, fast;
+            // The fast form at the SSE2 baseline and at the widest level (AVX2 where the
+            // processor has it), each against the reference form.
+            state before, fast, baseline;
             before.save();
+            plexo::set_fast_simd(plexo::simd_level::sse2);
+            r.draw(v, n, texture, plexo::builtin_form(plexo::builtin_routines[routine], true));
+            baseline.save();
+            before.restore();
+            plexo::set_fast_simd(plexo::simd_level::avx2);
             r.draw(v, n, texture, plexo::builtin_form(plexo::builtin_routines[routine], true));
             fast.save();
             before.restore();
             r.draw(v, n, texture, plexo::builtin_form(plexo::builtin_routines[routine], false));
             state reference;
             reference.save();
-            if (fast.bytes != reference.bytes) {
-                std::fprintf(stderr, "fast and reference forms of %s differ\n",
-                             plexo::builtin_routines[routine].name);
+            if (fast.bytes != reference.bytes || baseline.bytes != reference.bytes) {
+                std::fprintf(stderr, "fast (%s) and reference forms of %s differ\n",
+                             fast.bytes != reference.bytes ? "widest" : "SSE2", plexo::builtin_routines[routine].name);
                 std::abort();
             }
         } else {

@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include "raster_fixture.h"
+#include "shading/routines_avx2.h"
 #include "tests/unit/common/test_options.h"
 
 namespace raster_test {
@@ -506,6 +507,22 @@ TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
 TEST_F(differential, SpansStraightToTheRoutines) { run(suites[1]); }
 TEST_F(differential, UnitSpans) { run(suites[2]); }
 TEST_F(differential, PolygonsLikeTheCallers) { run(suites[3]); }
+
+// The tests above run the fast forms at the widest level the processor has (the AVX2
+// kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
+// suites whose spans reach the unit paths the kernels serve. Same cases, same digests.
+struct sse2_only {
+    sse2_only() { plexo::set_fast_simd(plexo::simd_level::sse2); }
+    ~sse2_only() { plexo::set_fast_simd(plexo::simd_level::avx2); }
+};
+TEST_F(differential, UnitSpansOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[2]);
+}
+TEST_F(differential, PolygonsLikeTheCallersOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[3]);
+}
 
 }  // namespace
 }  // namespace raster_test

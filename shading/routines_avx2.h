@@ -1,0 +1,42 @@
+// routines_avx2.h
+// AVX2 kernels of the fast span routines' unit paths (routines_sse2.cpp), eight pixels at
+// a time where the SSE2 forms do four: the keyed 2D routines' runs of consecutive texels
+// and "shaderfont"'s runs of consecutive coverage bytes. A drawer chooses them once per
+// draw (fast_simd), never per pixel; they give the SSE2 forms' results bit for bit, which
+// the differential tests check with each level forced in turn.
+//
+// routines_avx2.cpp is compiled with -mavx2 and shares no inline function or template
+// with the rest of the program (one compiled with AVX2 could be the copy every file links).
+#pragma once
+
+#include <cstdint>
+
+namespace plexo {
+
+// The widest instructions the fast forms use.
+enum class simd_level { sse2, avx2 };
+
+// The level the fast forms use now: AVX2 where the processor (and the system) has it,
+// unless set_fast_simd chose a lower one.
+simd_level fast_simd();
+// For tests and benchmarks: use at most `level` (a level the processor lacks is not taken).
+void set_fast_simd(simd_level level);
+
+namespace avx2 {
+
+// The per-byte formula of a keyed routine.
+enum class keyed_op { copy, mul, mulover, window };
+
+// The keyed routines' run of m consecutive texels t onto m consecutive pixels d, as
+// keyed_run in routines_sse2.cpp: a last group is done whole, its extra lanes masked off,
+// when the words it touches lie inside both allocations (d_room pixels from d, texels up
+// to t_end), else pixel by pixel.
+void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end);
+
+// "shaderfont"'s unit path over n pixels: coverage bytes c onto pixels d, sixteen at a
+// time; the caller makes sure that the bytes and pixels up to (n + 15) & ~15 lie inside the
+// atlas's and the colour buffer's allocations. opacity is 1..256, colour the drawing colour.
+void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint32_t colour);
+
+}  // namespace avx2
+}  // namespace plexo
