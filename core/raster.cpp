@@ -14,6 +14,9 @@
 // span; vary slot 16 holds each span's 1 / count when its routine runs (built-in routines
 // do not read it, and a batch leaves the last span's value, as single calls would).
 //
+// Axis-aligned quads inside the clip band (sprites, glyphs, window cells) take a walk of
+// their own with the general walk's results (walk_rect).
+//
 // The fixed-point forms, the 15/16 prestep and why its products are 64-bit: core/fixed.h.
 //
 // [SECTION] working storage
@@ -197,6 +200,60 @@ bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
 
 // ---- [SECTION] the walk ----
 
+// Where a walk's spans go: collected in span_list and handed out span_chunk at a time,
+// one by one to the routine or all at once to its batch form; and the rows the first chain
+// leaves in the span table.
+template <int G>
+struct span_sink {
+    plexo_span* spans;
+    span_entry* table;
+    plexo_shader_proc shader;
+    span_batch_proc batch;
+    plexo_context& ctx;
+    int m = 0;
+
+    void hand_out() {
+        if (batch) {
+            if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(spans[m - 1].inv_count);
+            batch(spans, m, &ctx);
+        } else {
+            for (int i = 0; i < m; ++i) {
+                if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(spans[i].inv_count);
+                shader(&spans[i], &ctx);
+            }
+        }
+        m = 0;
+    }
+    void finish() {
+        if (m) hand_out();
+    }
+    // A span from the left side's lanes to the right side's: step = (right - left) / count.
+    void emit(int64_t first, int32_t cnt, float inv, __m128 left0, __m128 right0, __m128 left1, __m128 right1) {
+        const __m128 iv = _mm_set1_ps(inv);
+        plexo_span& sp = spans[m];
+        _mm_store_ps(sp.start, left0);
+        _mm_store_ps(sp.step, _mm_mul_ps(_mm_sub_ps(right0, left0), iv));
+        if constexpr (G == 2) {
+            _mm_store_ps(sp.start + 4, left1);
+            _mm_store_ps(sp.step + 4, _mm_mul_ps(_mm_sub_ps(right1, left1), iv));
+        }
+        sp.count = cnt;
+        sp.inv_count = inv;
+        sp.reserved = 0;
+        sp.first = static_cast<int32_t>(first);
+        if (++m == span_chunk) hand_out();
+    }
+    // Row r of the first chain as the span table holds it (with lanes 0 to 3 only for a
+    // batch form: lanes 4 to 7 keep an earlier polygon's, which only a non-convex polygon
+    // could read back).
+    void keep_row(int32_t r, int64_t x, __m128 l0, __m128 l1) {
+        span_entry& s = table[r];
+        s.x = x;
+        _mm_store_ps(s.lanes, l0);
+        if constexpr (G == 2) _mm_store_ps(s.lanes + 4, l1);
+    }
+};
+
 // Both chains of the clipped list (n vertices, top index t, bottom index d), handing the
 // spans to `shader`, or to its batch form when it has one (then with lanes 0 to 3 only).
 template <int G>
@@ -226,46 +283,7 @@ void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, i
         const int64_t col = column_of(x);
         return col < col_lo ? col_lo : (col > col_hi ? col_hi : col);
     };
-    plexo_span* const spans = span_list;
-    span_entry* const table = span_table;
-    int m = 0;
-    auto hand_out = [&] {
-        if (batch) {
-            if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(spans[m - 1].inv_count);
-            batch(spans, m, &ctx);
-        } else {
-            for (int i = 0; i < m; ++i) {
-                if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(spans[i].inv_count);
-                shader(&spans[i], &ctx);
-            }
-        }
-        m = 0;
-    };
-    // A span from the left side's lanes to the right side's: step = (right - left) / count.
-    auto emit = [&](int64_t first, int32_t cnt, float inv, __m128 left0, __m128 right0, __m128 left1, __m128 right1) {
-        const __m128 iv = _mm_set1_ps(inv);
-        plexo_span& sp = spans[m];
-        _mm_store_ps(sp.start, left0);
-        _mm_store_ps(sp.step, _mm_mul_ps(_mm_sub_ps(right0, left0), iv));
-        if constexpr (G == 2) {
-            _mm_store_ps(sp.start + 4, left1);
-            _mm_store_ps(sp.step + 4, _mm_mul_ps(_mm_sub_ps(right1, left1), iv));
-        }
-        sp.count = cnt;
-        sp.inv_count = inv;
-        sp.reserved = 0;
-        sp.first = static_cast<int32_t>(first);
-        if (++m == span_chunk) hand_out();
-    };
-    // Row r of the first chain as the span table holds it (with lanes 0 to 3 only for a
-    // batch form: lanes 4 to 7 keep an earlier polygon's, which only a non-convex polygon
-    // could read back).
-    auto keep_row = [&](int32_t r, int64_t x, __m128 l0, __m128 l1) {
-        span_entry& s = table[r];
-        s.x = x;
-        _mm_store_ps(s.lanes, l0);
-        if constexpr (G == 2) _mm_store_ps(s.lanes + 4, l1);
-    };
+    span_sink<G> out{span_list, span_table, shader, batch, ctx};
 
     if (nf == 1 && nb == 1 && fe[0].first_row == be[0].first_row && fe[0].rows == be[0].rows) {
         // One edge on each side over the same rows (rectangles, and every polygon with two
@@ -276,7 +294,7 @@ void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, i
         int32_t last_cnt = 0;
         float inv = 0.0f;
         for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
-            keep_row(r, f.x, f.lanes[0], f.lanes[1]);
+            out.keep_row(r, f.x, f.lanes[0], f.lanes[1]);
             const int64_t c1 = column(e.x), c2 = column(f.x);
             if (c1 != c2) {
                 const int32_t cnt = static_cast<int32_t>(c1 < c2 ? c2 - c1 : c1 - c2);
@@ -284,8 +302,8 @@ void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, i
                     inv = 1.0f / static_cast<float>(cnt);
                     last_cnt = cnt;
                 }
-                if (c1 < c2) emit(first + c1, cnt, inv, e.lanes[0], f.lanes[0], e.lanes[1], f.lanes[1]);
-                else emit(first + c2, cnt, inv, f.lanes[0], e.lanes[0], f.lanes[1], e.lanes[1]);
+                if (c1 < c2) out.emit(first + c1, cnt, inv, e.lanes[0], f.lanes[0], e.lanes[1], f.lanes[1]);
+                else out.emit(first + c2, cnt, inv, f.lanes[0], e.lanes[0], f.lanes[1], e.lanes[1]);
             }
             first += frame.width;
             f.x += f.xs;
@@ -302,7 +320,7 @@ void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, i
         for (int k = 0; k < nf; ++k) {
             edge f = fe[k];
             for (int32_t r = f.first_row; r < f.first_row + f.rows; ++r) {
-                keep_row(r, f.x, f.lanes[0], f.lanes[1]);
+                out.keep_row(r, f.x, f.lanes[0], f.lanes[1]);
                 f.x += f.xs;
                 f.lanes[0] = _mm_add_ps(f.lanes[0], f.steps[0]);
                 if constexpr (G == 2) f.lanes[1] = _mm_add_ps(f.lanes[1], f.steps[1]);
@@ -313,15 +331,15 @@ void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, i
             edge e = be[k];
             int64_t first = static_cast<int64_t>(e.first_row) * frame.width;
             for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
-                const span_entry& other = table[r];
+                const span_entry& other = out.table[r];
                 const int64_t c1 = column(e.x), c2 = column(other.x);
                 if (c1 != c2) {
                     const int32_t cnt = static_cast<int32_t>(c1 < c2 ? c2 - c1 : c1 - c2);
                     const float inv = 1.0f / static_cast<float>(cnt);
                     const __m128 o0 = _mm_load_ps(other.lanes);
                     const __m128 o1 = G == 2 ? _mm_load_ps(other.lanes + 4) : o0;
-                    if (c1 < c2) emit(first + c1, cnt, inv, e.lanes[0], o0, e.lanes[1], o1);
-                    else emit(first + c2, cnt, inv, o0, e.lanes[0], o1, e.lanes[1]);
+                    if (c1 < c2) out.emit(first + c1, cnt, inv, e.lanes[0], o0, e.lanes[1], o1);
+                    else out.emit(first + c2, cnt, inv, o0, e.lanes[0], o1, e.lanes[1]);
                 }
                 first += frame.width;
                 e.x += e.xs;
@@ -330,7 +348,47 @@ void walk_chains(const raster_frame& frame, const tvertex* list, int n, int t, i
             }
         }
     }
-    if (m) hand_out();
+    out.finish();
+}
+
+// The axis-aligned quad (pixel_quad, core/raster.h, and any quad of that shape): corners
+// top left, top right, bottom right, bottom left with x1 < x2 and y1 < y2, all inside the
+// clip band [L, R]. The general walk finds for it the top right and bottom right corners
+// as topmost and bottommost (the later of equal ones), so its first chain is the right
+// edge alone and its second the left edge alone (the two horizontal edges cover no row),
+// both over the same rows: the walk above for one edge on each side. This is that walk
+// without what cannot vary here: both edges are vertical, so their x step is 0, their
+// columns are those of x1 and x2 on every row, inside the band, and so is the count.
+// Every lane value, the spans and the span table come out as the general walk leaves them,
+// bit for bit (tests/unit/raster holds the two against each other and the plain rasteriser).
+inline bool is_rect(const tvertex* v) {
+    return v[0].y == v[1].y && v[2].y == v[3].y && v[0].y < v[2].y && v[0].x == v[3].x && v[1].x == v[2].x &&
+           v[0].x < v[1].x;
+}
+
+template <int G>
+void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, plexo_shader_proc shader,
+               span_batch_proc batch, plexo_context& ctx) {
+    edge f, e;
+    if (!setup_edge<G>(v[1], v[2], bd, f)) return;  // the left edge covers the same rows: nor it
+    setup_edge<G>(v[0], v[3], bd, e);
+    span_sink<G> out{span_list, span_table, shader, batch, ctx};
+    const int64_t c1 = column_of(e.x), c2 = column_of(f.x);
+    const int32_t cnt = static_cast<int32_t>(c2 - c1);
+    const float inv = cnt ? 1.0f / static_cast<float>(cnt) : 0.0f;
+    int64_t first = static_cast<int64_t>(e.first_row) * frame.width + c1;
+    for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
+        out.keep_row(r, f.x, f.lanes[0], f.lanes[1]);
+        if (cnt) out.emit(first, cnt, inv, e.lanes[0], f.lanes[0], e.lanes[1], f.lanes[1]);
+        first += frame.width;
+        f.lanes[0] = _mm_add_ps(f.lanes[0], f.steps[0]);
+        e.lanes[0] = _mm_add_ps(e.lanes[0], e.steps[0]);
+        if constexpr (G == 2) {
+            f.lanes[1] = _mm_add_ps(f.lanes[1], f.steps[1]);
+            e.lanes[1] = _mm_add_ps(e.lanes[1], e.steps[1]);
+        }
+    }
+    out.finish();
 }
 
 }  // namespace
@@ -361,6 +419,11 @@ void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_s
     int n = count, t = -1, d = -1;
     bool inside = true;
     for (int32_t i = 0; i < count; ++i) inside = inside && v[i].x >= L && v[i].x <= R;
+    if (inside && count == 4 && is_rect(v)) {
+        if (batch) walk_rect<1>(frame, v, bd, shader, batch, ctx);
+        else walk_rect<2>(frame, v, bd, shader, nullptr, ctx);
+        return;
+    }
     if (inside) {
         for (int32_t k = 0, i = count - 1; k < count; ++k, i = k - 1) {
             if (t < 0 || v[i].y <= v[t].y) t = i;

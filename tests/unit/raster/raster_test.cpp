@@ -300,6 +300,90 @@ TEST_F(raster, MatchesThePlainRasteriser) {
     EXPECT_GT(drawn, 1000);  // the cases do reach the span routine
 }
 
+// Axis-aligned quads (sprites, glyphs, window cells) take a walk of their own; it must give
+// the general walk's spans bit for bit. The general walk sees the same quad when its corners
+// start from another one (bottom left), and the plain rasteriser sees it as it is. Every
+// fractional offset of the top and bottom edge, random fractions of the sides, clip
+// rectangles cutting any side or none, attributes anywhere, and the batch form (lanes 0 to
+// 3) as well as single spans.
+std::vector<plain::span> batch_spans;
+void record_batch(const plexo_span* sp, int32_t count, plexo_context*) {
+    for (int32_t i = 0; i < count; ++i) {
+        plain::span s;
+        s.first = sp[i].first;
+        s.count = sp[i].count;
+        s.inv = sp[i].inv_count;
+        std::memcpy(s.start, sp[i].start, 16);  // a batch form gets lanes 0 to 3
+        std::memcpy(s.step, sp[i].step, 16);
+        batch_spans.push_back(s);
+    }
+}
+
+TEST_F(raster, AxisAlignedQuadsGiveTheGeneralWalksSpans) {
+    plain::rasteriser plain_r;
+    random_polygons g(1501);
+    int cases = 0, drawn = 0, own_walk = 0;
+    for (int top_frac = 0; top_frac < 16; ++top_frac) {
+        for (int bottom_frac = 0; bottom_frac < 16; ++bottom_frac) {
+            for (int i = 0; i < 12; ++i, ++cases) {
+                raster_frame f = g.frame();
+                if (g.in(0, 1)) f = raster_frame{0, f.width << 16, 0, f.height << 4, f.width, f.height};
+                const int32_t x1 = (g.in(-40, f.width + 10) << 16) | (g.in(0, 3) ? g.in(0, 65535) : 0);
+                const int32_t x2 = x1 + (g.in(0, 2) ? g.in(1, 120 << 16) : g.in(1, 2) << 16);
+                const int32_t y1 = (g.in(-40, f.height + 10) << 4) | top_frac;
+                const int32_t y2 = std::max(y1 + 1, ((y1 >> 4) + g.in(0, 60)) << 4 | bottom_frac);
+                tvertex c[4] = {};  // top left, top right, bottom right, bottom left
+                const int32_t u1 = g.in(-600, 600), u2 = g.in(0, 3) ? u1 + (x2 - x1) / 65536 : g.in(-70000, 70000);
+                const int32_t v1 = g.in(-600, 600), v2 = g.in(0, 3) ? v1 + (y2 - y1) / 16 : g.in(-70000, 70000);
+                const int32_t xs[4] = {x1, x2, x2, x1}, ys[4] = {y1, y1, y2, y2};
+                const int32_t us[4] = {u1, u2, u2, u1}, vs[4] = {v1, v1, v2, v2};
+                for (int k = 0; k < 4; ++k) {
+                    c[k].x = xs[k];
+                    c[k].y = ys[k];
+                    for (int32_t& a : c[k].attr) a = g.in(-1000, 1000);
+                    if (g.in(0, 1)) {  // the shape of pixel_quad: u across, v down, the rest the same
+                        c[k].attr[1] = us[k];
+                        c[k].attr[2] = vs[k];
+                    }
+                }
+                if (g.in(0, 1)) {
+                    for (int k = 1; k < 4; ++k) {
+                        c[k].attr[0] = c[0].attr[0];
+                        for (int a = 3; a < 6; ++a) c[k].attr[a] = c[0].attr[a];
+                    }
+                }
+                const std::vector<tvertex> quad(c, c + 4), general = {c[3], c[0], c[1], c[2]};
+                const auto got = draw(f, quad);
+                const auto walk = draw(f, general);
+                const auto want = plain_r.spans(f, quad);
+                ASSERT_EQ(got.size(), want.size()) << "case " << cases;
+                ASSERT_EQ(walk.size(), want.size()) << "case " << cases;
+                for (size_t k = 0; k < got.size(); ++k) {
+                    ASSERT_TRUE(got[k].s == want[k]) << "case " << cases << " span " << k;
+                    ASSERT_TRUE(walk[k].s == want[k]) << "case " << cases << " span " << k;
+                    ASSERT_EQ(got[k].slot16, walk[k].slot16);
+                }
+                // The batch form: the same spans, lanes 0 to 3.
+                batch_spans.clear();
+                raster_polygon(f, quad.data(), 4, span_routine{record, record_batch}, ctx);
+                ASSERT_EQ(batch_spans.size(), want.size()) << "case " << cases;
+                for (size_t k = 0; k < want.size(); ++k) {
+                    ASSERT_EQ(batch_spans[k].first, want[k].first);
+                    ASSERT_EQ(batch_spans[k].count, want[k].count);
+                    ASSERT_EQ(float_bits(batch_spans[k].inv), float_bits(want[k].inv));
+                    ASSERT_EQ(std::memcmp(batch_spans[k].start, want[k].start, 16), 0) << "case " << cases;
+                    ASSERT_EQ(std::memcmp(batch_spans[k].step, want[k].step, 16), 0) << "case " << cases;
+                }
+                drawn += !got.empty();
+                const int64_t L = std::max(f.clip_left_fx, 0), R = std::min<int64_t>(f.clip_right_fx, int64_t(f.width) << 16);
+                own_walk += !got.empty() && x1 >= L && x2 <= R;  // drawn by the quads' walk
+            }
+        }
+    }
+    EXPECT_GT(drawn, cases / 3) << own_walk;
+    EXPECT_GT(own_walk, cases / 4) << drawn;
+}
+
 TEST_F(raster, CoverageOfConvexPolygonsFollowsTheEdges) {
     // Each row's span covers the columns between floor(x) of the two edges at 15/16 of the
     // row; with rounding of the x step the ends may differ by a pixel from exact geometry.
