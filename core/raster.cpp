@@ -367,12 +367,10 @@ inline bool is_rect(const tvertex* v) {
 }
 
 template <int G>
-void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, plexo_shader_proc shader,
-               span_batch_proc batch, plexo_context& ctx) {
+void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, span_sink<G>& out) {
     edge f, e;
     if (!setup_edge<G>(v[1], v[2], bd, f)) return;  // the left edge covers the same rows: nor it
     setup_edge<G>(v[0], v[3], bd, e);
-    span_sink<G> out{span_list, span_table, shader, batch, ctx};
     const int64_t c1 = column_of(e.x), c2 = column_of(f.x);
     const int32_t cnt = static_cast<int32_t>(c2 - c1);
     const float inv = cnt ? 1.0f / static_cast<float>(cnt) : 0.0f;
@@ -388,7 +386,6 @@ void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, pl
             e.lanes[1] = _mm_add_ps(e.lanes[1], e.steps[1]);
         }
     }
-    out.finish();
 }
 
 }  // namespace
@@ -399,18 +396,48 @@ raster_frame raster_frame_of(const trender& r) {
 
 namespace {
 
-void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_shader_proc shader,
-             span_batch_proc batch, plexo_context& ctx) {
-    if (!span_table || !clip_list || !span_list || !v || !shader || count < 1 || count > raster_max_vertices)
-        return;
-    // The clip rectangle as far as it lies inside the frame and the span table; a clip
-    // with left >= right holds no pixel (the bare algorithm would draw the strip between).
+// The clip rectangle as far as it lies inside the frame and the span table; a clip with
+// left >= right holds no pixel (the bare algorithm would draw the strip between).
+struct clip_band {
+    int64_t L, R;
+    bounds bd;
+    bool empty;
+};
+clip_band clip_band_of(const raster_frame& frame) {
     const int64_t L = std::max<int64_t>(frame.clip_left_fx, 0);
     const int64_t R = std::min<int64_t>(frame.clip_right_fx, static_cast<int64_t>(frame.width) << x_frac_bits);
     const int32_t rows_max = std::min(frame.height, raster_max_rows);
     const bounds bd{std::max<int64_t>(frame.clip_top_fx, 0),
                     std::min<int64_t>(frame.clip_bottom_fx, static_cast<int64_t>(rows_max) << y_frac_bits)};
-    if (L >= R || rows_max <= 0) return;
+    return clip_band{L, R, bd, L >= R || rows_max <= 0};
+}
+
+bool tables_ready() { return span_table && clip_list && span_list; }
+
+// An axis-aligned quad inside the clip band goes to walk_rect (see there).
+bool rect_inside(const tvertex* v, const clip_band& c) {
+    return is_rect(v) && v[0].x >= c.L && v[1].x <= c.R;
+}
+
+void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_shader_proc shader,
+             span_batch_proc batch, plexo_context& ctx) {
+    if (!tables_ready() || !v || !shader || count < 1 || count > raster_max_vertices) return;
+    const clip_band band = clip_band_of(frame);
+    if (band.empty) return;
+    const int64_t L = band.L, R = band.R;
+    const bounds& bd = band.bd;
+    if (count == 4 && rect_inside(v, band)) {
+        if (batch) {
+            span_sink<1> out{span_list, span_table, shader, batch, ctx};
+            walk_rect<1>(frame, v, bd, out);
+            out.finish();
+        } else {
+            span_sink<2> out{span_list, span_table, shader, nullptr, ctx};
+            walk_rect<2>(frame, v, bd, out);
+            out.finish();
+        }
+        return;
+    }
 
     // A polygon inside [L, R] clips to its own vertices, emitted from the last one on:
     // the walk then runs over the input itself, with the topmost and bottommost vertex
@@ -419,11 +446,6 @@ void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_s
     int n = count, t = -1, d = -1;
     bool inside = true;
     for (int32_t i = 0; i < count; ++i) inside = inside && v[i].x >= L && v[i].x <= R;
-    if (inside && count == 4 && is_rect(v)) {
-        if (batch) walk_rect<1>(frame, v, bd, shader, batch, ctx);
-        else walk_rect<2>(frame, v, bd, shader, nullptr, ctx);
-        return;
-    }
     if (inside) {
         for (int32_t k = 0, i = count - 1; k < count; ++k, i = k - 1) {
             if (t < 0 || v[i].y <= v[t].y) t = i;
@@ -511,6 +533,34 @@ void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint
     }
     plexo_context ctx = cached;
     polygon(raster_frame_of(renderer), vertices, count, routine.proc, nullptr, ctx);
+}
+
+void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture,
+                       span_routine routine) {
+    if (count <= 0) return;
+    if (!routine.proc || !routine.batch || !vary || !tables_ready()) {
+        for (int32_t i = 0; i < count; ++i) raster_draw(renderer, quads[i].data(), 4, texture, routine);
+        return;
+    }
+    // Each of the draws would set slots 1 and 3 to these same values and find the same
+    // context; the batch form sees the spans of all the quads in order, with nothing
+    // between them, as it would see one draw's.
+    vary[PLEXO_VARY_TARGET] = PLEXO_DESIG_CURRENT;
+    vary[PLEXO_VARY_TEXTURE] = texture;
+    plexo_context& ctx = resolved_context(renderer);
+    const raster_frame frame = raster_frame_of(renderer);
+    const clip_band band = clip_band_of(frame);
+    if (band.empty) return;
+    span_sink<1> out{span_list, span_table, routine.proc, routine.batch, ctx};
+    for (int32_t i = 0; i < count; ++i) {
+        if (rect_inside(quads[i].data(), band)) {
+            walk_rect<1>(frame, quads[i].data(), band.bd, out);
+        } else {
+            out.finish();  // the spans so far first: the general walk hands out its own
+            polygon(frame, quads[i].data(), 4, routine.proc, routine.batch, ctx);
+        }
+    }
+    out.finish();
 }
 
 }  // namespace plexo

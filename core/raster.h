@@ -66,6 +66,13 @@ void raster_tables_destroy();
 void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture,
                  span_routine routine);
 
+// Draws count quads of four vertices with one texture and routine, as count raster_draw
+// calls would in order, bit for bit: one context resolve and one clip decision for all,
+// and for a routine with a batch form the spans of all of them in one run of batches.
+// Axis-aligned quads inside the clip band (pixel_quad) skip the general walk.
+void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture,
+                       span_routine routine);
+
 // Designation of texture id 0..31 (PLEXO_DESIG_TEXTURE0 + id); none for other ids.
 constexpr uint32_t texture_designation(int32_t id) {
     return (id >= 0 && id < 32) ? PLEXO_DESIG_TEXTURE0 + static_cast<uint32_t>(id) : static_cast<uint32_t>(PLEXO_DESIG_NONE);

@@ -6,6 +6,7 @@
 #include "text2d/text.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "core/error.h"
@@ -44,6 +45,11 @@ void run(const tfont& font, uint32_t designation, int64_t x, int64_t y, uint32_t
     if (vary) vary[PLEXO_VARY_COLOR] = clr;
     trender* renderer = the_scene ? the_scene->renderer : nullptr;
     const bool drawing = renderer && font.shader;
+    // The glyphs' quads go to the rasteriser a few dozen at a time, as one draw of many
+    // quads (raster_draw_quads: the effects of one draw per glyph, in order).
+    constexpr int32_t quads_max = 64;
+    std::array<tvertex, 4> quads[quads_max];
+    int32_t queued = 0;
     int64_t pen = x;
     for (int64_t i = 0; i < count; ++i) {
         const tglyph& g = font.glyphs[text[i]];
@@ -54,13 +60,17 @@ void run(const tfont& font, uint32_t designation, int64_t x, int64_t y, uint32_t
         const int64_t px = pen - g.xoff;
         if (drawing && px >= x_pixel_min && px + g.w <= x_pixel_max && y >= y_pixel_min &&
             y + g.h <= y_pixel_max) {
-            const auto quad = pixel_quad(static_cast<int32_t>(px), static_cast<int32_t>(y),
+            quads[queued++] = pixel_quad(static_cast<int32_t>(px), static_cast<int32_t>(y),
                                          static_cast<int32_t>(px + g.w), static_cast<int32_t>(y + g.h), g.u, g.v,
                                          g.u + g.w, g.v + g.h);
-            renderer->draw(quad.data(), 4, designation, font.shader);
+            if (queued == quads_max) {
+                raster_draw_quads(*renderer, quads, queued, designation, font.shader);
+                queued = 0;
+            }
         }
         pen = px + g.w - 1;
     }
+    if (queued) raster_draw_quads(*renderer, quads, queued, designation, font.shader);
 }
 
 const uint8_t* bytes_of(const std::string& text) {
