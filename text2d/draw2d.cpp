@@ -8,6 +8,7 @@
 // [SECTION] script methods
 #include "text2d/draw2d.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -176,13 +177,36 @@ void window_cell(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u,
                 wrap_add(v, height), routine ? routine : shader_2dwindow_routine());
 }
 
+namespace {
+
+// The cells of a window go to the rasteriser a few dozen at a time, as one draw of many
+// quads (raster_draw_quads: the effects of one draw per cell, in order).
+struct cell_queue {
+    static constexpr int32_t capacity = 64;
+    std::array<tvertex, 4> quads[capacity];
+    int32_t n = 0;
+    span_routine routine;
+
+    void add(int32_t x, int32_t y, int32_t u, int32_t v) {
+        quads[n++] = pixel_quad(x, y, x + cell, y + cell, u, v, wrap_add(u, cell), wrap_add(v, cell));
+        if (n == capacity) flush();
+    }
+    void flush() {
+        raster_draw_quads(*the_scene->renderer, quads, n, texture_designation(window_texture), routine);
+        n = 0;
+    }
+};
+
+}  // namespace
+
 void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, span_routine blur,
                   span_routine cell_routine) {
     const int32_t u0 = static_cast<int32_t>(static_cast<uint32_t>(m) * skin_columns);
     const int32_t right = x + cell * w, bottom = y + cell * h;
+    cell_queue cells;
+    cells.routine = cell_routine ? cell_routine : shader_2dwindow_routine();
     auto at = [&](int64_t cx, int64_t cy, int32_t du, int32_t dv) {
-        window_cell(static_cast<int32_t>(cx), static_cast<int32_t>(cy), cell, cell,
-                    wrap_add(u0, du), dv, cell_routine);
+        cells.add(static_cast<int32_t>(cx), static_cast<int32_t>(cy), wrap_add(u0, du), dv);
     };
 
     window_cell(x, y, cell * w + cell, cell * h + cell, u0, 0,
@@ -213,6 +237,7 @@ void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, span_ro
         at(x, y + cell * j, 0, 8);
         at(right, y + cell * j, 16, 8);
     }
+    cells.flush();
 }
 
 // ============================================================================================
