@@ -1,14 +1,17 @@
 // bulk.cpp
 // Bulk pixel operations: fill_pixels and copy_pixels (store path and streaming chosen per
 // call), copy_bytes and copy_words, and the 16-byte SSE2 kernels that every x86-64
-// processor runs. The 32-byte kernels live in bulk_avx.cpp.
+// processor runs. The 32-byte kernels live in bulk_avx.cpp, the kernel itself in
+// bulk_kernels.h.
 #include <emmintrin.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
+#include "core/bulk.h"
 #include "core/bulk_kernels.h"
 #include "core/pool.h"
 
@@ -18,79 +21,31 @@ namespace bulk {
 
 namespace {
 
-// Single pixels until the destination is 16-byte aligned (at most 3; none when the
-// destination is not even 4-byte aligned, which uint32_t pointers always are).
-size_t head_pixels(const uint32_t* d, size_t n) {
-    const size_t mis = (reinterpret_cast<uintptr_t>(d) & 15) / 4;
-    const size_t head = mis ? 4 - mis : 0;
-    return head < n ? head : n;
-}
+struct sse2 {
+    static constexpr size_t lanes = 4;
+    using type = __m128i;
+    static type splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    static type load(const uint32_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+    template <store_kind K>
+    static void store(uint32_t* d, type v) {
+        if constexpr (K == store_kind::stream) _mm_stream_si128(reinterpret_cast<__m128i*>(d), v);
+        else _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+    }
+};
 
 }  // namespace
 
 void fill_sse2(uint32_t* d, uint32_t value, size_t n) {
-    const size_t head = head_pixels(d, n);
-    for (size_t i = 0; i < head; ++i) *d++ = value;
-    n -= head;
-    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-    for (; n >= 16; n -= 16, d += 16) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), v);
-    }
-    for (; n >= 4; n -= 4, d += 4) _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-    while (n--) *d++ = value;
+    store_run<sse2, store_kind::cached>(d, fill_source<sse2>{value}, n);
 }
-
 void fill_sse2_stream(uint32_t* d, uint32_t value, size_t n) {
-    const size_t head = head_pixels(d, n);
-    for (size_t i = 0; i < head; ++i) *d++ = value;
-    n -= head;
-    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-    for (; n >= 16; n -= 16, d += 16) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 4), v);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 8), v);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 12), v);
-    }
-    _mm_sfence();
-    while (n--) *d++ = value;
+    store_run<sse2, store_kind::stream>(d, fill_source<sse2>{value}, n);
 }
-
 void copy_sse2(uint32_t* d, const uint32_t* s, size_t n) {
-    const size_t head = head_pixels(d, n);
-    for (size_t i = 0; i < head; ++i) *d++ = *s++;
-    n -= head;
-    for (; n >= 16; n -= 16, d += 16, s += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), a);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), b);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), c);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), e);
-    }
-    while (n--) *d++ = *s++;
+    store_run<sse2, store_kind::cached>(d, copy_source<sse2>{s}, n);
 }
-
 void copy_sse2_stream(uint32_t* d, const uint32_t* s, size_t n) {
-    const size_t head = head_pixels(d, n);
-    for (size_t i = 0; i < head; ++i) *d++ = *s++;
-    n -= head;
-    for (; n >= 16; n -= 16, d += 16, s += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 4), b);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 8), c);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 12), e);
-    }
-    _mm_sfence();
-    while (n--) *d++ = *s++;
+    store_run<sse2, store_kind::stream>(d, copy_source<sse2>{s}, n);
 }
 
 }  // namespace bulk
@@ -181,36 +136,14 @@ void copy_pixels(uint32_t* destination, const uint32_t* source, int32_t count) {
         (stream ? bulk::copy_sse2_stream : bulk::copy_sse2)(destination, source, n);
 }
 
-// One frame row per call from the row converter: ordinary stores, 64-byte chunks, then bytes.
 void copy_bytes(const void* source, void* destination, uint32_t count) {
     if (!source || !destination) return;
-    auto* s = static_cast<const uint8_t*>(source);
-    auto* d = static_cast<uint8_t*>(destination);
-    for (; count >= 64; count -= 64, s += 64, d += 64) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
-        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), c);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), e);
-    }
-    while (count--) *d++ = *s++;
+    std::memcpy(destination, source, count);
 }
 
 void copy_words(const void* source, void* destination, int32_t count) {
     if (count <= 0 || !source || !destination) return;
-    auto* s = static_cast<const uint8_t*>(source);
-    auto* d = static_cast<uint8_t*>(destination);
-    // count * 4 may not fit copy_bytes' 32-bit count: copy in parts.
-    for (uint64_t left = uint64_t(count) * 4; left;) {
-        const uint32_t part = left > 0x80000000u ? 0x80000000u : uint32_t(left);
-        copy_bytes(s, d, part);
-        s += part;
-        d += part;
-        left -= part;
-    }
+    std::memcpy(destination, source, static_cast<size_t>(count) * 4);
 }
 
 }  // namespace plexo

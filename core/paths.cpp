@@ -28,14 +28,10 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// ASCII only: the bytes of a name carry no character set, and Windows' own folding of
-// the letters beyond ASCII depends on the code page the script was written under.
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_ignoring_case(std::string_view a, const char* b) {
     size_t i = 0;
     for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || fold(a[i]) != fold(b[i])) return false;
+        if (b[i] == '\0' || ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return b[i] == '\0';
 }

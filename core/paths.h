@@ -27,4 +27,12 @@ std::string lookup_folder(const std::string& name);
 // given and the folder it was looked up in (core/hints.h: off under PLEXO_QUIET=1).
 void hint_missing_file(const char* method, const std::string& name);
 
+// A to Z become a to z, every other byte stays: names carry no character set, and Windows'
+// own folding of the letters beyond ASCII depends on the code page a script was written under.
+constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline std::string ascii_lower(std::string s) {
+    for (char& c : s) c = ascii_lower(c);
+    return s;
+}
+
 }  // namespace plexo

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/bulk.h"
 #include "core/fixed.h"
 #include "core/pool.h"
 #include "core/vary.h"

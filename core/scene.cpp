@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/bulk.h"
 #include "core/error.h"
 #include "core/paths.h"
 #include "core/pool.h"

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/bulk.h"
 #include "core/error.h"
 #include "core/image.h"
 #include "core/paths.h"
@@ -37,12 +38,6 @@ namespace plexo {
 namespace {
 
 ttexture* texture_table[texture_count] = {};
-
-std::string lower_case(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
 
 // The file-name part: what follows the last "/" or "\".
 std::string base_name(const std::string& name) {
@@ -90,7 +85,7 @@ std::string cache_folder(std::string& reason) {
 // costs only the copy (one line on standard error). `shown` is the name the line gives.
 void save_copy(const std::string& path, const std::string& shown, const image& img) {
     std::string reason;
-    const bool ok = image_format_for(lower_case(base_name(path))) == image_format::bmp
+    const bool ok = image_format_for(ascii_lower(base_name(path))) == image_format::bmp
                         ? image_save_bmp(path, img, reason)
                         : image_save_jpeg(path, img, 80, reason);
     if (!ok) std::fprintf(stderr, "plexo: cache copy %s not written: %s\n", shown.c_str(), reason.c_str());
@@ -123,7 +118,7 @@ struct cache_copy {
 bool find_cache_copy(const std::string& given, bool masked, cache_copy& copy) {
     const std::string base = base_name(given);
     for (const std::string& cached : {"cache/" + base, "cache/" + stem_name(base) + ".jpg"}) {
-        if (masked && image_format_for(lower_case(cached)) == image_format::jpeg) continue;
+        if (masked && image_format_for(ascii_lower(cached)) == image_format::jpeg) continue;
         copy.path = resolve_path(cached);
         if (regular_file(copy.path, copy.st)) {
             copy.name = cached;
@@ -134,12 +129,12 @@ bool find_cache_copy(const std::string& given, bool masked, cache_copy& copy) {
 }
 
 bool decode_file(const std::string& name, const std::string& path, image& img, std::string& reason) {
-    return image_decode(image_format_for(lower_case(name)), path, img, reason);
+    return image_decode(image_format_for(ascii_lower(name)), path, img, reason);
 }
 
 [[noreturn]] void refuse(const std::string& name, const std::string& reason) {
     raise_error(error_kind::io_error, "cannot decode \"" + name + "\" as " +
-                                          image_format_name(image_format_for(lower_case(name))) + ": " + reason);
+                                          image_format_name(image_format_for(ascii_lower(name))) + ": " + reason);
 }
 
 }  // namespace
@@ -194,10 +189,10 @@ bool ttexture::load_file(const std::string& given) {
     allocate_texels();
     if (rewrite_copy) {
         // A copy named for the PNG decoder is none the loader writes: it stays as it is.
-        if (image_format_for(lower_case(base_name(copy.name))) != image_format::png)
+        if (image_format_for(ascii_lower(base_name(copy.name))) != image_format::png)
             save_copy(copy.path, copy.name, img);
-    } else if (!have_copy && lower_case(given).find(".png") == std::string::npos) {
-        write_cache_copy(lower_case(given), masked, img);
+    } else if (!have_copy && ascii_lower(given).find(".png") == std::string::npos) {
+        write_cache_copy(ascii_lower(given), masked, img);
     }
 
     const int32_t rows = std::min(height, img.height);

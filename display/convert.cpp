@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/bulk.h"
 #include "core/pool.h"
 
 namespace plexo {

@@ -24,16 +24,9 @@ std::vector<shader_entry> table;
 bool fast = true;             // the forms the next registration takes
 bool registered_fast = true;  // the forms the last one took: the fallback routines'
 
-std::string lower_ascii(const std::string& s) {
-    std::string r = s;
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 // The index of the first entry named `name` after lower-casing; -1 when there is none.
 int32_t find_entry(const std::string& name) {
-    const std::string key = lower_ascii(name);
+    const std::string key = ascii_lower(name);
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].name == key) return static_cast<int32_t>(i);
     return -1;
@@ -63,7 +56,7 @@ plexo_shader_proc exported_routine(void* library, const std::string& name) {
 }  // namespace
 
 void register_shader(const std::string& name, span_routine routine) {
-    table.push_back(shader_entry{lower_ascii(name), routine.proc, routine.batch});
+    table.push_back(shader_entry{ascii_lower(name), routine.proc, routine.batch});
 }
 
 int32_t find_shader(const std::string& name) { return std::max(find_entry(name), 0); }
@@ -108,7 +101,7 @@ int32_t getshader(const std::string& name) {
         hint_once("no routines", "getshader: no routine is registered before init_plexo; " + hint_name(name) +
                                      " and every other name give 0 until then");
     else
-        hint_once("unknown routine " + lower_ascii(name),
+        hint_once("unknown routine " + ascii_lower(name),
                   "getshader: no routine is named " + hint_name(name) + "; 0 (\"" + table[0].name + "\") is returned");
     return 0;
 }

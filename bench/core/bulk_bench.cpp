@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bulk.h"
 #include "core/pool.h"
 
 namespace {

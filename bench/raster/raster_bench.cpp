@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "core/bulk.h"
 #include "core/engine.h"
 #include "core/pool.h"
 #include "core/raster.h"

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "core/bulk.h"
 #include "core/engine.h"
 #include "core/pool.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "core/bulk.h"
 #include "core/engine.h"
 #include "core/pool.h"
 #include "core/raster.h"

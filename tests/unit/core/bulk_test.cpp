@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "core/bulk.h"
 #include "core/pool.h"
 
 namespace {
