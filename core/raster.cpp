@@ -388,13 +388,9 @@ void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, sp
     }
 }
 
-}  // namespace
-
 raster_frame raster_frame_of(const trender& r) {
     return raster_frame{r.clip_left_fx, r.clip_right_fx, r.clip_top_fx, r.clip_bottom_fx, r.width, r.height};
 }
-
-namespace {
 
 // The clip rectangle as far as it lies inside the frame and the span table; a clip with
 // left >= right holds no pixel (the bare algorithm would draw the strip between).
@@ -518,11 +514,11 @@ plexo_context& resolved_context(const trender& renderer) {
 
 }  // namespace
 
-void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture,
+void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture_desig,
                  span_routine routine) {
     if (!vary) return;
     vary[PLEXO_VARY_TARGET] = PLEXO_DESIG_CURRENT;
-    vary[PLEXO_VARY_TEXTURE] = texture;
+    vary[PLEXO_VARY_TEXTURE] = texture_desig;
     if (count < 1 || count > raster_max_vertices || !vertices || !routine.proc) return;
     // The built-in fast forms (the routines with a batch form) leave the context as they
     // get it; any other routine gets a copy of its own, since it receives the context writable.
@@ -535,18 +531,18 @@ void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint
     polygon(raster_frame_of(renderer), vertices, count, routine.proc, nullptr, ctx);
 }
 
-void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture,
+void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture_desig,
                        span_routine routine) {
     if (count <= 0) return;
     if (!routine.proc || !routine.batch || !vary || !tables_ready()) {
-        for (int32_t i = 0; i < count; ++i) raster_draw(renderer, quads[i].data(), 4, texture, routine);
+        for (int32_t i = 0; i < count; ++i) raster_draw(renderer, quads[i].data(), 4, texture_desig, routine);
         return;
     }
     // Each of the draws would set slots 1 and 3 to these same values and find the same
     // context; the batch form sees the spans of all the quads in order, with nothing
     // between them, as it would see one draw's.
     vary[PLEXO_VARY_TARGET] = PLEXO_DESIG_CURRENT;
-    vary[PLEXO_VARY_TEXTURE] = texture;
+    vary[PLEXO_VARY_TEXTURE] = texture_desig;
     plexo_context& ctx = resolved_context(renderer);
     const raster_frame frame = raster_frame_of(renderer);
     const clip_band band = clip_band_of(frame);

@@ -60,17 +60,18 @@ constexpr int raster_max_rows = 4096;      // frame rows the span table holds
 void raster_tables_create();
 void raster_tables_destroy();
 
-// Draws a polygon. Vary slot 1 := PLEXO_DESIG_CURRENT and slot 3 := texture (a designation
-// number, see texture_designation) at the start of every call, even when nothing is drawn.
+// Draws a polygon. Vary slot 1 := PLEXO_DESIG_CURRENT and slot 3 := texture_desig (the
+// designation number of the texels, see texture_designation) at the start of every call,
+// even when nothing is drawn.
 // count above raster_max_vertices draws nothing (callers refuse such polygons).
-void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture,
+void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint32_t texture_desig,
                  span_routine routine);
 
 // Draws count quads of four vertices with one texture and routine, as count raster_draw
 // calls would in order, bit for bit: one context resolve and one clip decision for all,
 // and for a routine with a batch form the spans of all of them in one run of batches.
 // Axis-aligned quads inside the clip band (pixel_quad) skip the general walk.
-void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture,
+void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture_desig,
                        span_routine routine);
 
 // Designation of texture id 0..31 (PLEXO_DESIG_TEXTURE0 + id); none for other ids.

@@ -18,8 +18,6 @@ struct raster_frame {
     int32_t height = 0;
 };
 
-raster_frame raster_frame_of(const trender& renderer);
-
 // Clips, walks and hands the spans of one polygon to `routine` (its batch form when it has
 // one) with `ctx`; vary slot 16 (through ctx.vary, when set) receives 1 / count before
 // every span. Slots 1 and 3 and the context are the caller's (raster_draw sets them).

@@ -29,8 +29,8 @@ struct trender {
     void select_frame();
     // The fixed-point clip fields (core/fixed.h) from the float fields, as clear does.
     void update_clip_fixed();
-    void draw(const tvertex* vertices, int32_t count, uint32_t texture, span_routine routine) {
-        raster_draw(*this, vertices, count, texture, routine);
+    void draw(const tvertex* vertices, int32_t count, uint32_t texture_desig, span_routine routine) {
+        raster_draw(*this, vertices, count, texture_desig, routine);
     }
 };
 

@@ -175,11 +175,7 @@ void ref::rumput(const plexo_span* sp, plexo_context* ctx) {
         colour[p] = t;
         const uint32_t d = rotl1(ctx->vary[PLEXO_VARY_DITHER]);
         ctx->vary[PLEXO_VARY_DITHER] = d;
-        if (d & 1) {
-            // Extra writes that would leave the colour buffer are dropped.
-            for (int64_t q : {int64_t(p) - 320, int64_t(p) - 640, int64_t(p) - 1, int64_t(p) + 1})
-                if (q >= 0 && q < pixels) colour[q] = t;
-        }
+        if (d & 1) rumput_extra_writes(colour, pixels, p, t);
     });
 }
 

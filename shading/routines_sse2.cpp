@@ -188,6 +188,21 @@ struct font_state {
     __m128i rows_v, opacity_v, colour16;
 };
 
+// Four pixels blended towards colour16 by effective coverages a32 (pixel j: a'_j in both
+// 16-bit halves of dword j); pixels whose a' is 0 keep their value.
+inline void font_blend(uint32_t* d, __m128i a32, __m128i colour16) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i w_lo = _mm_unpacklo_epi32(a32, a32), w_hi = _mm_unpackhi_epi32(a32, a32);
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i dst = loadu(d);
+    const __m128i dl = _mm_unpacklo_epi8(dst, z), dh = _mm_unpackhi_epi8(dst, z);
+    const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dl, _mm_sub_epi16(k255, w_lo)), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_lo), 8));
+    const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dh, _mm_sub_epi16(k255, w_hi)), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_hi), 8));
+    storeu(d, select(_mm_cmpeq_epi32(a32, z), dst, _mm_packus_epi16(lo, hi)));
+}
+
 inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i on) {
     const __m128i c = coords16(u, v);
     const __m128i col = _mm_and_si128(low16(c), _mm_set1_epi32(255));
@@ -198,20 +213,9 @@ inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i 
     // a' = (a * o) >> 8 for a >= font_coverage_min, else 0; o is at most 256, so a' fits 16 bits.
     __m128i a2 = _mm_srli_epi32(_mm_mullo_epi16(cov, f.opacity_v), 8);
     a2 = _mm_and_si128(a2, _mm_cmpgt_epi32(cov, _mm_set1_epi32(font_coverage_min - 1)));
-    const __m128i draw = _mm_xor_si128(_mm_cmpeq_epi32(a2, _mm_setzero_si128()), _mm_set1_epi32(-1));
-    if (_mm_movemask_epi8(draw) == 0) return;
-    const __m128i a16 = _mm_packs_epi32(a2, a2);
-    const __m128i a01 = _mm_unpacklo_epi16(a16, a16);
-    const __m128i w_lo = _mm_unpacklo_epi32(a01, a01), w_hi = _mm_unpackhi_epi32(a01, a01);
-    const __m128i k255 = _mm_set1_epi16(255);
-    const __m128i z = _mm_setzero_si128();
-    const __m128i dst = loadu(d);
-    const __m128i dl = _mm_unpacklo_epi8(dst, z), dh = _mm_unpackhi_epi8(dst, z);
-    const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dl, _mm_sub_epi16(k255, w_lo)), 8),
-                                     _mm_srli_epi16(_mm_mullo_epi16(f.colour16, w_lo), 8));
-    const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dh, _mm_sub_epi16(k255, w_hi)), 8),
-                                     _mm_srli_epi16(_mm_mullo_epi16(f.colour16, w_hi), 8));
-    storeu(d, select(draw, _mm_packus_epi16(lo, hi), dst));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a2, _mm_setzero_si128())) == 0xFFFF) return;
+    const __m128i a16 = _mm_packs_epi32(a2, a2);  // a' fits: at most 255
+    font_blend(d, _mm_unpacklo_epi16(a16, a16), f.colour16);
 }
 
 inline void font1(uint32_t* d, const font_state& f, float u, float v) {
@@ -234,18 +238,8 @@ struct font_pixels {
 
 // Four pixels blended by the effective coverages in the low four bytes of a8 (0: keep).
 inline void font_blend4(uint32_t* d, __m128i a8, __m128i colour16) {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i a16 = _mm_unpacklo_epi8(a8, z);
-    const __m128i a32 = _mm_unpacklo_epi16(a16, a16);  // pixel j: a_j in both words of dword j
-    const __m128i w_lo = _mm_unpacklo_epi32(a32, a32), w_hi = _mm_unpackhi_epi32(a32, a32);
-    const __m128i k255 = _mm_set1_epi16(255);
-    const __m128i dst = loadu(d);
-    const __m128i dl = _mm_unpacklo_epi8(dst, z), dh = _mm_unpackhi_epi8(dst, z);
-    const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dl, _mm_sub_epi16(k255, w_lo)), 8),
-                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_lo), 8));
-    const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dh, _mm_sub_epi16(k255, w_hi)), 8),
-                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_hi), 8));
-    storeu(d, select(_mm_cmpeq_epi32(a32, z), dst, _mm_packus_epi16(lo, hi)));
+    const __m128i a16 = _mm_unpacklo_epi8(a8, _mm_setzero_si128());
+    font_blend(d, _mm_unpacklo_epi16(a16, a16), colour16);
 }
 
 // Effective coverages a' of sixteen coverage bytes: (a * o) >> 8 where a >= font_coverage_min, else 0.
@@ -485,10 +479,7 @@ inline void depth1(depth_span<K>& ds, int32_t p, int32_t z, float u, float v) {
             ds.colour[p] = t;
             if constexpr (K == depth_kind::rumput) {
                 ds.dither = rotl1(ds.dither);
-                if (ds.dither & 1) {
-                    for (int64_t q : {int64_t(p) - 320, int64_t(p) - 640, int64_t(p) - 1, int64_t(p) + 1})
-                        if (q >= 0 && q < ds.pixels) ds.colour[q] = t;
-                }
+                if (ds.dither & 1) rumput_extra_writes(ds.colour, ds.pixels, p, t);
             }
         }
     }
@@ -522,10 +513,7 @@ inline void depth4(depth_span<K>& ds, int32_t p, __m128 zf, __m128 u, __m128 v, 
                 ds.depth[q] = zi[j];
                 ds.colour[q] = t;
                 ds.dither = rotl1(ds.dither);
-                if (ds.dither & 1) {
-                    for (int64_t e : {int64_t(q) - 320, int64_t(q) - 640, int64_t(q) - 1, int64_t(q) + 1})
-                        if (e >= 0 && e < ds.pixels) ds.colour[e] = t;
-                }
+                if (ds.dither & 1) rumput_extra_writes(ds.colour, ds.pixels, q, t);
             }
             return;
         } else {

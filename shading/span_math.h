@@ -35,6 +35,14 @@ inline uint32_t texel16(int32_t c) { return (static_cast<uint32_t>(clamp16(c)) &
 
 inline uint32_t rotl1(uint32_t d) { return (d << 1) | (d >> 31); }
 
+// "shaderrumput"'s extra writes, made when the rotated dither word's low bit is set: texel
+// t also goes to the pixels 320 and 640 before p and to p's two neighbours. Writes that
+// would leave the colour buffer (`pixels` words) are dropped.
+inline void rumput_extra_writes(uint32_t* colour, int64_t pixels, int64_t p, uint32_t t) {
+    for (int64_t q : {p - 320, p - 640, p - 1, p + 1})
+        if (q >= 0 && q < pixels) colour[q] = t;
+}
+
 // Texels of this colour are transparent to the keyed 2D routines.
 constexpr uint32_t key_colour = 0x00FF00FFu;
 // "shaderfont" draws only coverage bytes of at least this value.

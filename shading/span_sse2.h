@@ -221,13 +221,6 @@ inline __m128i gather4_bytes(const uint8_t* base, __m128i idx) {
 alignas(16) inline constexpr uint8_t prefix_bytes[32] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Whether whole groups of four words from `first` on, covering n, stay inside the buffer's
-// allocation: the last group is then done whole, its extra lanes masked off (they are
-// read and written back unchanged).
-inline bool group_room(const plexo_buffer& b, int64_t first, int32_t n) {
-    return (first + ((static_cast<int64_t>(n) + 3) & ~int64_t(3))) * 4 <= b.size + b.guard_after;
-}
-
 inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }

@@ -282,7 +282,7 @@ void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces
     require_scene(method);
     check_range(method, "tx", tx, 0, texture_count - 1);
     const span_routine routine = required_routine(method, sh);
-    const uint32_t texture = texture_designation(tx);
+    const uint32_t texture_desig = texture_designation(tx);
 
     // Face by face: a face that cannot be read stops the method, the faces before it stay.
     const int64_t face_count = faces.length() / 4;
@@ -302,7 +302,7 @@ void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces
             const int32_t v = texel_position(method, "uv", uv, e + 1);
             face[k] = make_vertex(x, y, u, v);
         }
-        the_scene->renderer->draw(face, corners, texture, routine);
+        the_scene->renderer->draw(face, corners, texture_desig, routine);
     }
 }
 
