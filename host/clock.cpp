@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace plexo {
 
@@ -25,21 +26,15 @@ void sleep_ms(int64_t ms) {
 }
 
 namespace {
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-constexpr int64_t days_1899_12_30_to_1970 = 25569;
+// The day count starts at 30 December 1899.
+constexpr std::chrono::sys_days day_zero{std::chrono::year{1899} / std::chrono::December / 30};
 }  // namespace
 
 double day_count_seconds(int year, int month, int day, int hour, int minute, int second,
                          int millisecond) {
-    const double date = static_cast<double>(days_from_civil(year, month, day) + days_1899_12_30_to_1970);
+    const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                          std::chrono::day{static_cast<unsigned>(day)}};
+    const double date = static_cast<double>((std::chrono::sys_days{ymd} - day_zero).count());
     const double time = static_cast<double>(hour * 3600000 + minute * 60000 + second * 1000 + millisecond) /
                         86400000.0;
     return (date + time) * 24 * 3600;
