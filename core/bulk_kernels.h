@@ -52,9 +52,8 @@ inline void store_run(uint32_t* d, Source src, size_t n) {
     for (size_t i = 0; i < head; ++i) *d++ = src.pixel();
     n -= head;
     for (; n >= run; n -= run, d += run) {
-        typename V::type v[group];  // a run's loads before its stores, as one block copy does
-        for (size_t k = 0; k < group; ++k) v[k] = src.vector();
-        for (size_t k = 0; k < group; ++k) V::template store<K>(d + k * V::lanes, v[k]);
+#pragma GCC unroll 4
+        for (size_t k = 0; k < group; ++k) V::template store<K>(d + k * V::lanes, src.vector());
     }
     if constexpr (K == store_kind::stream) {
         _mm_sfence();
