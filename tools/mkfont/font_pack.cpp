@@ -19,6 +19,7 @@ std::string glyph_name(int code) {
 }
 
 constexpr int line_height_code = 'j';  // the engine's line height is this glyph's h
+constexpr int default_advance_code = 'i';  // its w - 2 advances characters without a glyph
 
 // Whether the glyph has ink in the pen-relative columns from..to-1.
 bool has_ink(const glyph_bitmap& g, int from, int to) {
@@ -168,15 +169,44 @@ std::string font_file_bytes(const packed_font& font) {
     return f;
 }
 
-int measure(const packed_font& font, const std::vector<glyph_bitmap>& glyphs, const std::string& text) {
-    int default_advance = -2;
+int default_advance(const packed_font& font) {
     for (const glyph_cell& c : font.cells)
-        if (c.code == 'i') default_advance = c.w - 2;
+        if (c.code == default_advance_code) return c.w - 2;
+    return -2;
+}
+
+bool check_metrics(const packed_font& font, std::string& error) {
+    const bool has_j = std::any_of(font.cells.begin(), font.cells.end(),
+                                   [](const glyph_cell& c) { return c.code == line_height_code; });
+    const bool has_i = std::any_of(font.cells.begin(), font.cells.end(),
+                                   [](const glyph_cell& c) { return c.code == default_advance_code; });
+    if (font.line_height <= 0) {
+        error = "the line height comes out as " + std::to_string(font.line_height) +
+                ": Plexo takes it from the cell of 'j' (code 106), " +
+                (has_j ? "which is empty at this size; use a larger size"
+                       : "which the codes given do not hold; add a range that holds it "
+                         "(--range 106-106)");
+        return false;
+    }
+    const int advance = default_advance(font);
+    if (advance <= 0) {
+        error = "the default advance comes out as " + std::to_string(advance) +
+                ": Plexo takes it from the cell of 'i' (code 105) less 2, " +
+                (has_i ? "which is too narrow at this size; use a larger size"
+                       : "which the codes given do not hold; add a range that holds it "
+                         "(--range 105-105)");
+        return false;
+    }
+    return true;
+}
+
+int measure(const packed_font& font, const std::vector<glyph_bitmap>& glyphs, const std::string& text) {
+    const int missing_advance = default_advance(font);
     int width = 0;
     for (unsigned char ch : text) {
         auto g = std::find_if(glyphs.begin(), glyphs.end(),
                               [&](const glyph_bitmap& b) { return b.code == ch; });
-        width += g != glyphs.end() ? g->advance : default_advance;
+        width += g != glyphs.end() ? g->advance : missing_advance;
     }
     return width;
 }

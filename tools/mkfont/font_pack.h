@@ -48,6 +48,13 @@ struct packed_font {
 bool pack_font(const std::vector<glyph_bitmap>& glyphs, int ascent, int descent, packed_font& out,
                std::string& error);
 
+// What the engine takes from the font besides the cells: the pen advance of characters
+// without a glyph (w of 'i' minus 2; -2 without an 'i') and the line height (h of 'j').
+int default_advance(const packed_font& font);
+// False, saying why, when the line height or the default advance comes out as 0 or less:
+// text in such a font would pile up on one line or one column.
+bool check_metrics(const packed_font& font, std::string& error);
+
 // The file bytes: N, N records (code, u, v, w, h, xoff + 64), R, R rows of 255 - coverage.
 std::string font_file_bytes(const packed_font& font);
 

@@ -31,7 +31,21 @@ FT_Int32 load_flags(hinting h) {
     }
 }
 
+// Windows-1252 at 0x80-0x9F; 0 where the code page has no character.
+constexpr uint16_t cp1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 0x88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 0x98
+};
+
 }  // namespace
+
+uint32_t code_point(encoding enc, int code) {
+    if (enc == encoding::cp1252 && code >= 0x80 && code <= 0x9F)
+        return cp1252_high[code - 0x80];
+    return uint32_t(code);
+}
 
 bool render_glyphs(const render_request& rq, rendered_font& out, std::string& error) {
     out = rendered_font{};
@@ -62,8 +76,12 @@ bool render_glyphs(const render_request& rq, rendered_font& out, std::string& er
     out.ascent = int((m.ascender + 63) >> 6);
     out.descent = int((-m.descender + 63) >> 6);
 
-    for (int code = rq.first; code <= rq.last; ++code) {
-        const FT_UInt index = FT_Get_Char_Index(ft.face, FT_ULong(code));
+    for (int code = 0; code < 256; ++code) {
+        if (!rq.codes.test(size_t(code)))
+            continue;
+        const uint32_t character = code_point(rq.enc, code);
+        const FT_UInt index =
+            code == 0 || character != 0 ? FT_Get_Char_Index(ft.face, FT_ULong(character)) : 0;
         if (index == 0) {
             out.missing.push_back(code);
             continue;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tools/mkfont/font_pack.h"
+#include "tools/mkfont/glyph_render.h"
 
 namespace text_test {
 namespace {
@@ -62,6 +63,49 @@ TEST(MkfontPack, RefusesWhatTheFormatCannotHold) {
     std::string error;
     EXPECT_TRUE(mkfont::pack_font(fit, 0, 0, out, error)) << error;
     EXPECT_EQ(out.rows, 12 * 21);
+}
+
+TEST(MkfontEncoding, Cp1252GivesWindowsCharactersAt0x80To0x9F) {
+    // Python's cp1252 codec for bytes 0x80..0x9F; 0 where it has no character.
+    const uint32_t windows[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(mkfont::code_point(mkfont::encoding::latin1, code), uint32_t(code));
+        const bool high = code >= 0x80 && code <= 0x9F;
+        EXPECT_EQ(mkfont::code_point(mkfont::encoding::cp1252, code),
+                  high ? windows[code - 0x80] : uint32_t(code));
+    }
+}
+
+TEST(MkfontPack, MetricsThatComeOutAsZeroOrLessAreRefused) {
+    struct metric_case {
+        const char* name;
+        std::vector<mkfont::glyph_bitmap> glyphs;
+        const char* reason;  // empty: accepted
+    };
+    const std::vector<metric_case> cases = {
+        {"no j", {bitmap('a', 5, 0, 5, 3, 3), bitmap('i', 3, 0, 5, 1, 5)},
+         "the line height comes out as 0: Plexo takes it from the cell of 'j' (code 106), which the "
+         "codes given do not hold"},
+        {"no i", {bitmap('j', 4, 0, 5, 2, 7)}, "the default advance comes out as -2"},
+        {"i too narrow", {bitmap('j', 4, 0, 5, 2, 7), bitmap('i', 1, 0, 5, 1, 5)},
+         "the default advance comes out as 0: Plexo takes it from the cell of 'i' (code 105) less 2, "
+         "which is too narrow at this size"},
+        {"both", {bitmap('j', 4, 0, 5, 2, 7), bitmap('i', 2, 0, 5, 1, 5)}, ""},
+    };
+    for (const metric_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mkfont::packed_font out;
+        std::string error;
+        ASSERT_TRUE(mkfont::pack_font(c.glyphs, 4, 1, out, error)) << error;
+        EXPECT_EQ(mkfont::check_metrics(out, error), *c.reason == 0);
+        if (*c.reason) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
 }
 
 // Cells keep every glyph's pen advance (w - xoff - 1), share one top line, hold the ink
@@ -175,6 +219,8 @@ TEST_F(TextTest, MadeFontLoadsAndMeasuresAsTheToolSays) {
         {dejavu_sans, 16, "32-126", 95},
         {dejavu_mono, 12, "32-126", 95},
         {dejavu_sans, 14, "32-255", 191},  // Latin-1: 128..160 have no glyphs
+        {dejavu_sans, 12, "32-64 --range 100-126", 60},  // ranges add up
+        {dejavu_sans, 12, "100-126 --range 32-110", 95},  // overlapping ones too
     };
     const std::vector<std::string> texts = {"Hello, world", "The quick brown fox", "iiii", "W@W"};
     for (const tool_case& c : cases) {
@@ -215,6 +261,28 @@ TEST_F(TextTest, MadeFontLoadsAndMeasuresAsTheToolSays) {
     }
 }
 
+// Windows-1252 codes: 0x80..0x9F get the euro sign, quotes and dashes (DejaVu has glyphs
+// for all 27), the five empty codes none; in Latin-1 the same codes are control characters.
+TEST_F(TextTest, ToolMakesWindows1252Fonts) {
+    if (!std::filesystem::exists(dejavu_sans)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const std::string range = " --range 128-159 --range 105-106 '" + dejavu_sans + "' 16 made.fnt";
+    tool_run r = run_tool("--encoding cp1252" + range);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("29 glyphs of codes 105..106, 128..159 (Windows-1252)"), std::string::npos)
+        << r.out;
+    fnt_init(3, "made.fnt");
+    for (int code = 128; code < 160; ++code) {
+        const bool empty = code == 129 || code == 141 || code == 143 || code == 144 || code == 157;
+        EXPECT_EQ(font_table[3].glyphs[code].present != 0, !empty) << code;
+    }
+    // The euro sign and the em dash have ink of their own.
+    EXPECT_GT(measure_text(font_table[3], "\x80\x97").first, measure_text(font_table[3], "\x81\x81").first);
+    r = run_tool("--encoding latin1" + range);
+    ASSERT_EQ(r.status, 0) << r.out;
+    fnt_init(3, "made.fnt");
+    for (int code = 128; code < 160; ++code) EXPECT_EQ(font_table[3].glyphs[code].present, 0) << code;
+}
+
 TEST_F(TextTest, ToolSaysClearlyWhatItCannotMake) {
     if (!std::filesystem::exists(dejavu_sans)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
     write("keep.fnt", "old");
@@ -231,6 +299,12 @@ TEST_F(TextTest, ToolSaysClearlyWhatItCannotMake) {
         {"--range 90-80 '" + dejavu_sans + "' 12 keep.fnt", 2, "--range"},
         {"--bogus '" + dejavu_sans + "' 12 keep.fnt", 2, "unknown option"},
         {"'" + dejavu_sans + "' 12", 2, "expected FONT SIZE OUTPUT"},
+        {"--encoding koi8-r '" + dejavu_sans + "' 12 keep.fnt", 2, "--encoding takes latin1 or cp1252"},
+        {"--range 48-57 '" + dejavu_sans + "' 12 keep.fnt", 1,
+         "keep.fnt is not written: the line height comes out as 0"},
+        {"--range 48-57 --range 106-106 '" + dejavu_sans + "' 12 keep.fnt", 1,
+         "the default advance comes out as -2"},
+        {"'" + dejavu_sans + "' 1 keep.fnt", 1, "the default advance comes out as -1"},
     };
     for (const bad_run& c : cases) {
         SCOPED_TRACE(c.args);
