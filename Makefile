@@ -1,6 +1,8 @@
 # Plexo's commands. `make demo` and `make test` install what is missing first.
 JOBS  ?= $(shell nproc)
 BUILD ?= build
+# The builds below run make again through CMake: no "Entering directory" lines from them.
+MAKEFLAGS += --no-print-directory
 PREFIX ?= /usr/local
 
 .PHONY: deps build demo test bench fuzz install uninstall package clean

@@ -1,5 +1,7 @@
-# methods.py: prints the methods of the module `plexo` with their documentation.
-# It opens no window. Run it from a folder next to this one, for example:
+# methods.py: prints "plexo: 37 methods (Python 2.7.18)", then one line per method of the
+# module `plexo`: its name and its documentation text, which is its argument list, as in
+# "draw_poly        (tx,vtx,sh)". It opens no window. Run it from a folder next to this
+# one, for example:
 #   cd scripts && ../build/plexo examples/methods.py
 from __future__ import print_function
 import sys

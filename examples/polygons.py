@@ -2,7 +2,7 @@
 # quads drawn with draw_mesh.
 #
 # draw_poly takes a flat list of x, y, u, v per vertex (pixels may be fractions, texels are
-# whole numbers), at most 8 vertices, convex. draw_mesh takes points (x, y), texture
+# whole numbers), at most 21 vertices, convex. draw_mesh takes points (x, y), texture
 # positions (u, v) and faces of four point indices (-1 as the fourth makes a triangle).
 import math
 import sys
