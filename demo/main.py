@@ -56,13 +56,15 @@ PAGES = [
      "to the clipboard. P or a click here turns the page. Esc ends the demo."),
     ("What you see",
      "A JPEG background, bats from a colour-keyed BMP, coins from a PNG sprite sheet, "
-     "crystals turned by draw_poly, a banner waved by draw_mesh, and framed windows "
-     "blurred over the scene. Every picture and font was made at build time."),
+     "crystals turned by draw_poly, a banner waved by draw_mesh, framed windows blurred "
+     "over the scene. All made at build time."),
     ("Under the hood",
-     "The cube's faces are drawn nearest first; spare buffer 0, given to vary slot 2 "
-     "with setvary(2, 2), is its depth buffer and keeps the far faces behind. The frame "
-     "rate rests at 10 per second and rises to 20 when you press a key or move the mouse."),
+     "The cube's faces are drawn nearest first over spare buffer 0, its depth buffer "
+     "(setvary(2, 2)), which keeps the far faces behind. The frame rate rests at 10 per "
+     "second and rises to 20 on a key or the mouse."),
 ]
+# Each page's text fits its panel above the footer, and its title beside "Plexo" inside
+# the border: tests/scripts/demo/layout.py holds every page to that.
 
 
 class Panel(object):
@@ -83,6 +85,8 @@ INFO = Panel(8, 8, 28, 23, SKIN_BLUE)       # 232 x 192
 CUBE = Panel(432, 8, 24, 22, SKIN_BLUE)     # 200 x 184
 STATUS = Panel(8, 400, 77, 8, SKIN_JADE)    # 624 x 72
 PANELS = [INFO, CUBE, STATUS]
+# The text panel's paragraph: its top, width and the top of the footer line below it.
+INFO_TEXT_TOP, INFO_TEXT_WIDTH, INFO_FOOTER_TOP = INFO.y + 46, INFO.w - 24, INFO.y + INFO.h - 24
 
 
 def frame_limit():
@@ -96,6 +100,18 @@ def frame_limit():
 
 def text_width(font, text):
     return plexo.fnt_textsize(font, text)[0]
+
+
+def load_fonts():
+    plexo.fnt_init(F_SMALL, "fonts/sans12.fnt")
+    plexo.fnt_init(F_TEXT, "fonts/sans16.fnt")
+    plexo.fnt_init(F_MONO, "fonts/mono12.fnt")
+    plexo.fnt_init(F_TITLE, "fonts/title24.fnt")
+
+
+def title_x(title):
+    """A page title ends 12 pixels inside the text panel's right border."""
+    return INFO.x + INFO.w - 12 - text_width(F_TEXT, title)
 
 
 def ramp_colour(ramp, t):
@@ -185,6 +201,14 @@ class Banner(object):
                 wave = 7 * math.sin(now * 4 - i * 0.9) * fx
                 vtx += [self.X + self.FW * fx, self.Y + self.FH * j / self.ROWS + wave]
         plexo.draw_mesh(TX_BANNER, vtx, self.uv, self.faces, sh2d)
+
+
+# What the panel says under a routine's name: "shaderrumput" also writes each splashed texel
+# 320 and 640 pixels earlier in the frame, fixed counts that are one and two rows up in a
+# 320-wide frame but half a row in this 640-wide one: a ghost of the cube 320 pixels to its
+# left, over the text panel.
+ROUTINE_NOTES = {"shaderrumput": "its splashes land 320 px left"}
+ROUTINE_HINT = "Space or click: next routine"
 
 
 class Cube(object):
@@ -406,8 +430,10 @@ class Game(object):
 
         for p in PANELS:
             p.draw(p.contains(*self.mouse))
-        self.draw_info()
+        # The cube before the text panel's text: what "shaderrumput" splashes there stays
+        # behind the words.
         self.draw_cube_panel(now)
+        self.draw_info()
         self.draw_status(now)
         if self.round_done is not None:
             self.draw_round_done()
@@ -415,10 +441,10 @@ class Game(object):
     def draw_info(self):
         title, text = PAGES[self.page]
         plexo.fnt_textout(F_TITLE, INFO.x + 12, INFO.y + 10, WHITE, 0, "Plexo")
-        plexo.fnt_textout(F_TEXT, INFO.x + 100, INFO.y + 18, YELLOW, 0, title)
-        plexo.fnt_parout(F_SMALL, INFO.w - 24, INFO.x + 12, INFO.y + 46, WHITE, 0, text)
+        plexo.fnt_textout(F_TEXT, title_x(title), INFO.y + 18, YELLOW, 0, title)
+        plexo.fnt_parout(F_SMALL, INFO_TEXT_WIDTH, INFO.x + 12, INFO_TEXT_TOP, WHITE, 0, text)
         footer = "page %d of %d: click or P" % (self.page + 1, len(PAGES))
-        plexo.fnt_textout(F_SMALL, INFO.x + 12, INFO.y + INFO.h - 24, GREY, 0, footer)
+        plexo.fnt_textout(F_SMALL, INFO.x + 12, INFO_FOOTER_TOP, GREY, 0, footer)
 
     def draw_cube_panel(self, now):
         plexo.fnt_textout(F_TEXT, CUBE.x + 12, CUBE.y + 10, YELLOW, 0, "Depth-tested 3D")
@@ -426,7 +452,8 @@ class Game(object):
         name = self.cube.name
         plexo.fnt_textout(F_MONO, CUBE.x + (CUBE.w - text_width(F_MONO, name)) // 2, CUBE.y + CUBE.h - 42, CYAN,
                           0, name)
-        plexo.fnt_textout(F_SMALL, CUBE.x + 12, CUBE.y + CUBE.h - 24, GREY, 0, "Space or click: next routine")
+        plexo.fnt_textout(F_SMALL, CUBE.x + 12, CUBE.y + CUBE.h - 24, GREY, 0,
+                          ROUTINE_NOTES.get(name, ROUTINE_HINT))
 
     def draw_status(self, now):
         x, y = STATUS.x + 12, STATUS.y + 10
@@ -474,10 +501,7 @@ def main():
     plexo.tx_load(TX_TILES, "tiles.bmp", 0)        # BMP: a JPEG copy
     plexo.tx_load(TX_SHADES, "shades.png", 0)
     plexo.tx_load(TX_BANNER, "banner.jpg", 0)
-    plexo.fnt_init(F_SMALL, "fonts/sans12.fnt")
-    plexo.fnt_init(F_TEXT, "fonts/sans16.fnt")
-    plexo.fnt_init(F_MONO, "fonts/mono12.fnt")
-    plexo.fnt_init(F_TITLE, "fonts/title24.fnt")
+    load_fonts()
     plexo.setvary(VARY_ZBUFFER, DESIG_SPARE0)
     plexo.setvary(VARY_ACCUM, DESIG_SPARE1)  # shaderkristal adds into it
 
@@ -504,4 +528,5 @@ def main():
     sys.stdout.flush()
 
 
-main()
+if __name__ == "__main__":  # a test loads the module to measure its pages
+    main()

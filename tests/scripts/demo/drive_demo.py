@@ -117,11 +117,14 @@ def play(x, plexo, top, screenshot):
             got = hue(second.mean(*margin_point(panel)))
             expect(got == want, "the %s panel shows %s at %r, expected %s" % (name, got, margin_point(panel), want))
         # The cube is drawn by a depth-tested routine: without a depth buffer in vary slot 2
-        # it would draw nothing, leaving the panel's dull blue.
-        bright = cube_pixels(second)
-        expect(bright > 1500, "the cube panel shows %d bright pixels, expected the cube" % bright)
+        # it would draw nothing, leaving the panel's dull blue. How much of it is bright
+        # depends on how it is turned when the screenshot comes (it turns with the clock, and
+        # at some angles only dim faces face the viewer: about 1000 bright pixels, against
+        # 1800 to 6500 at most): screenshots are taken again until one shows the cube.
+        shot, ok = poll(lambda: x.grab(wid), lambda s: cube_pixels(s) > 1500)
+        expect(ok, "the cube panel shows %d bright pixels, expected the cube" % cube_pixels(shot))
         if screenshot:
-            second.save_png(screenshot)
+            shot.save_png(screenshot)
 
         x.move_mouse(wid, CUBE[0] + 20, CUBE[1] + 40)   # hover over the cube panel
         hovered, ok = poll(lambda: x.grab(wid), lambda shot: hue(shot.mean(*margin_point(CUBE))) == "amber")

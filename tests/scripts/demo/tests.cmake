@@ -12,3 +12,6 @@ add_test(NAME script.demo.coin_sound
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/coin_sound.py
           --plexo $<TARGET_FILE:plexo> --demo ${CMAKE_BINARY_DIR}/demo)
 set_tests_properties(script.demo.coin_sound PROPERTIES TIMEOUT 120)
+
+# The demo's page texts and labels fit their panels, measured in the demo's fonts.
+plexo_script_test(NAME demo.layout SCRIPT layout.py FIXTURES ${CMAKE_BINARY_DIR}/demo STDOUT ok)
