@@ -233,7 +233,8 @@ class Bench:
             if row.plexo in plan.CALLGRIND_ROWS and self.wants(row.wid):
                 keys += [row.plexo] + [k for ks in row.peers.values() for k in ks]
         os.makedirs(os.path.join(self.out, "counts"), exist_ok=True)
-        workers = max(1, min(8, (os.cpu_count() or 2) - 1))
+        cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 2)
+        workers = max(1, min(8, cores - 1))
         jobs = [(k, b) for k in keys for b in (1, 3)]
         t0 = time.perf_counter()
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
@@ -256,7 +257,9 @@ class Bench:
             if row.plexo not in plan.CALLGRIND_ROWS or row.plexo not in self.counts:
                 continue
             mine = self.counts[row.plexo][0]
-            out.append("  %s %s (%s):" % (row.wid, row.label, row.unit.split("/")[0]))
+            item = row.unit.split("/")[0]
+            item = item[1:] if item.startswith("M") else item
+            out.append("  %s %s (per %s):" % (row.wid, row.label, item[:-1] if item.endswith("s") else item))
             for key in [row.plexo] + [k for ks in row.peers.values() for k in ks]:
                 n, err = self.counts.get(key, (None, "not run"))
                 ratio = " " if not (n and mine) or key == row.plexo else "  peer/Plexo %.2fx" % (n / mine)
