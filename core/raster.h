@@ -74,9 +74,10 @@ void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint
 void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture_desig,
                        span_routine routine);
 
-// Designation of texture id 0..31 (PLEXO_DESIG_TEXTURE0 + id); none for other ids.
+// Designation of texture id 0..31 (PLEXO_DESIG_TEXTURE0 + id). The id has been checked by
+// the method that draws (the script methods refuse other ids with ValueError).
 constexpr uint32_t texture_designation(int32_t id) {
-    return (id >= 0 && id < 32) ? PLEXO_DESIG_TEXTURE0 + static_cast<uint32_t>(id) : static_cast<uint32_t>(PLEXO_DESIG_NONE);
+    return PLEXO_DESIG_TEXTURE0 + static_cast<uint32_t>(id);
 }
 
 }  // namespace plexo

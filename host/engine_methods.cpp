@@ -1,11 +1,11 @@
 // engine_methods.cpp
 // The methods that hand their arguments to the engine: textures, the scene, fonts and text,
-// 2D drawing and the shader registry. Each parses, checks that the scene exists where the
-// method draws (before any range check), converts, and calls one engine function.
+// 2D drawing and the shader registry. Each reads its parsed arguments, calls one engine
+// function and builds the result: the engine functions check the scene (first) and the
+// ranges themselves.
 #include <string>
 #include <utility>
 
-#include "core/error.h"
 #include "core/scene.h"
 #include "core/texture.h"
 #include "core/vary.h"
@@ -25,12 +25,6 @@ method_result size_list(std::pair<int32_t, int32_t> size) {
     return method_result::int_list({size.first, size.second});
 }
 
-number_list& list_argument(method_args& a, int index, const char* method, const char* arg) {
-    if (!a.is_list(index))
-        raise_error(error_kind::type_error, std::string(method) + ": " + arg + " must be a list");
-    return a.numbers(index);
-}
-
 }  // namespace
 
 method_result w_tx_setsolid(method_args& a) {
@@ -44,19 +38,16 @@ method_result w_tx_load(method_args& a) {
 }
 
 method_result w_scn_reset(method_args& a) {
-    require_scene("scn_reset");
     scn_reset(a.integer(0));
     return one();
 }
 
 method_result w_scn_background(method_args& a) {
-    require_scene("scn_background");
     scn_background(a.text(0));
     return one();
 }
 
 method_result w_scn_clear(method_args& a) {
-    require_scene("scn_clear");
     scn_clear(a.integer(0));
     return one();
 }
@@ -67,7 +58,6 @@ method_result w_scn_resetframe(method_args&) {
 }
 
 method_result w_scn_setclip(method_args& a) {
-    require_scene("scn_setclip");
     scn_setclip(a.integer(0), a.integer(1), a.integer(2), a.integer(3));
     return one();
 }
@@ -78,20 +68,17 @@ method_result w_fnt_init(method_args& a) {
 }
 
 method_result w_fnt_textout(method_args& a) {
-    require_scene("fnt_textout");
     fnt_textout(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.text(5));
     return one();
 }
 
 method_result w_fnt_parout(method_args& a) {
-    require_scene("fnt_parout");
     fnt_parout(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.integer(5),
                a.text(6));
     return one();
 }
 
 method_result w_fnt_textout3d(method_args& a) {
-    require_scene("fnt_textout3d");
     fnt_textout3d(a.integer(0), a.integer(1), a.integer(2), a.real(3), a.integer(4), a.integer(5),
                   a.text(6));
     return one();
@@ -106,31 +93,23 @@ method_result w_fnt_parsize(method_args& a) {
 }
 
 method_result w_draw_window(method_args& a) {
-    require_scene("draw_window");
     draw_window(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4));
     return one();
 }
 
 method_result w_draw_sprite(method_args& a) {
-    require_scene("draw_sprite");
     draw_sprite(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.integer(5),
                 a.integer(6), a.integer(7), a.integer(8), a.integer(9));
     return one();
 }
 
 method_result w_draw_poly(method_args& a) {
-    require_scene("draw_poly");
-    draw_poly(a.integer(0), list_argument(a, 1, "draw_poly", "vtx"), a.integer(2));
+    draw_poly(a.integer(0), a.numbers(1), a.integer(2));
     return one();
 }
 
 method_result w_draw_mesh(method_args& a) {
-    require_scene("draw_mesh");
-    // All three are checked before the first face is drawn.
-    number_list& vtx = list_argument(a, 1, "draw_mesh", "vtx");
-    number_list& uv = list_argument(a, 2, "draw_mesh", "uv");
-    number_list& faces = list_argument(a, 3, "draw_mesh", "faces");
-    draw_mesh(a.integer(0), vtx, uv, faces, a.integer(4));
+    draw_mesh(a.integer(0), a.numbers(1), a.numbers(2), a.numbers(3), a.integer(4));
     return one();
 }
 
@@ -142,7 +121,6 @@ method_result w_setvary(method_args& a) {
 }
 
 method_result w_copy_buffer(method_args& a) {
-    require_scene("copy_buffer");
     copy_buffer(a.integer(0));  // the optional second integer has no effect
     return method_result::long_integer(1);
 }

@@ -10,14 +10,13 @@
 #include "core/error.h"
 #include "core/options.h"
 #include "core/scene.h"
-#include "core/texture.h"
 #include "core/vary.h"
 #include "display/display.h"
 #include "display/input.h"
+#include "host/bring_up.h"
 #include "host/clock.h"
 #include "host/methods.h"
 #include "host/session.h"
-#include "shading/registry.h"
 
 namespace plexo {
 
@@ -49,25 +48,27 @@ method_result w_init_plexo(method_args& a) {
     method_result result = method_result::int_list({pair[0], pair[1]});
     const int32_t full = a.integer(0), width = a.integer(1), height = a.integer(2);
     // Texts are taken before anything changes, so that a title or name the interpreter
-    // cannot convert leaves the system as it was.
+    // cannot convert leaves the system as it was. The names of exshaders only matter (and
+    // are only looked at) when there is a library to take them from.
     std::optional<std::vector<std::string>> shader_names;
-    if (a.given(3) && a.is_list(3)) shader_names = a.texts(3);
+    if (a.given(3) && a.is_list(3) && shader_library_present()) shader_names = a.texts(3);
     const std::string title = a.given(4) ? a.text(4) : std::string("Plexo");
 
+    const int32_t before[2] = {init_pair[0], init_pair[1]};
     init_pair[0] = width;
     init_pair[1] = height;
-    if (!display_open(title, width, height)) return result;  // also while one is open already
-    scene_create(width, height);
+    try {
+        if (!bring_up_engine(title, width, height, shader_names ? &*shader_names : nullptr))
+            return result;  // also while a display is open already
+    } catch (...) {
+        init_pair[0] = before[0];  // a call that raises has changed nothing
+        init_pair[1] = before[1];
+        throw;
+    }
     if (full == 0) {
         init_pair[0] = doubled(init_pair[0]);
         init_pair[1] = doubled(init_pair[1]);
     }
-    register_builtin_shaders();
-    load_shader_library(shader_names ? &*shader_names : nullptr);
-    // The skin is a keyed texture: masked, its copy is the lossless cache/window.bmp, and
-    // a JPEG copy left by an older run is never read for it.
-    texture_at(15).masked = true;
-    texture_at(15).load_file("window.bmp");
     return result;
 }
 

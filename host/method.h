@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text2d/draw2d.h"
+#include "core/number_list.h"
 
 namespace plexo {
 
@@ -49,8 +49,8 @@ public:
     // interpreter cannot make it (e.g. a unicode object it cannot encode).
     virtual std::string text(int index) = 0;
     virtual bool is_list(int index) = 0;
-    // An "O" argument that is a list, read element by element (see number_list). The reader
-    // lives as long as the arguments; nothing is allocated for it.
+    // An "O" argument read as a list of numbers, element by element (number_list; its
+    // is_list() says whether it is a list). The reader lives as long as the arguments.
     virtual number_list& numbers(int index) = 0;
     // The str() forms of the elements of an "O" argument that is a list.
     virtual std::vector<std::string> texts(int index) = 0;

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps valgrind
   vorbis-tools lintian man-db file
   libpython2.7
+  python3-dev python3-venv
 )
 # Extra packages for the benchmark peers, the sanitizer and fuzzing builds.
 if [ "${PLEXO_EXTRA:-}" = bench ]; then

@@ -260,6 +260,7 @@ void draw_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
 void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {
     const char* method = "draw_poly";
     require_scene(method);
+    require_list(method, "vtx", vtx);
     check_range(method, "tx", tx, 0, texture_count - 1);
     const span_routine routine = required_routine(method, sh);
     const int64_t n = vtx.length() / 4;  // a remainder of one to three numbers is ignored
@@ -280,6 +281,10 @@ void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {
 void draw_mesh(int32_t tx, number_list& vtx, number_list& uv, number_list& faces, int32_t sh) {
     const char* method = "draw_mesh";
     require_scene(method);
+    // All three are checked before the first face is drawn.
+    require_list(method, "vtx", vtx);
+    require_list(method, "uv", uv);
+    require_list(method, "faces", faces);
     check_range(method, "tx", tx, 0, texture_count - 1);
     const span_routine routine = required_routine(method, sh);
     const uint32_t texture_desig = texture_designation(tx);

@@ -1,6 +1,6 @@
 // arguments.h
 // Reading a method's argument tuple with its format. The interpreter's PyArg_ParseTuple is
-// the reference. The common case is read straight from the objects (layouts in api.h): a
+// the reference. The common case is read straight from the objects (layouts in layout.h): a
 // format of "i", "f", "O", "S" and "|", the right number of items, and every item one the
 // parser would take as it is — for "i" an int, or a long of at most two digits, whose value
 // fits 32 bits; for "f" a float or an int; for "S" a str; anything for "O" — all of exactly
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "host/cpython/api.h"
+#include "host/cpython/layout.h"
 
 namespace plexo::cpython {
 
@@ -29,7 +30,7 @@ union arg_slot {
 struct arg_format {
     const char* text = nullptr;  // the PyArg_ParseTuple format; null: arguments not parsed
     // Only "i", "f", "O", "S", at most one "|" and max_arguments items before ":" or ";",
-    // and the loaded library has the layouts of api.h.
+    // and the loaded library has the layouts of layout.h.
     bool fast = false;
     bool all_int = false;        // every item is "i"
     int8_t min = 0;              // items before "|"
@@ -52,7 +53,7 @@ bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* slots);
 // list elements through PyList_GetItem and the number conversions).
 extern bool fast_paths;
 
-// fast_paths, and the loaded library has the layouts of api.h.
+// fast_paths, and the loaded library has the layouts of layout.h.
 bool fast_paths_on();
 
 }  // namespace plexo::cpython

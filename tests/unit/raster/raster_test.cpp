@@ -165,7 +165,7 @@ TEST_F(raster, DrawSetsSlotsOneAndThreeEvenWhenNothingIsDrawn) {
         EXPECT_EQ(vary[PLEXO_VARY_TEXTURE], tex);
     }
     EXPECT_EQ(texture_designation(31), 47u);
-    EXPECT_EQ(texture_designation(32), 0u);
+    EXPECT_EQ(texture_designation(0), 16u);  // ids are checked by the methods, not here
     // A draw resolves the context once: the routine finds the renderer's colour buffer.
     const std::vector<tvertex> inside = {vtx(1, 1), vtx(9, 1), vtx(9, 3), vtx(1, 3)};
     raster_draw(r, inside.data(), 4, 0, [](const plexo_span* sp, plexo_context* c) {

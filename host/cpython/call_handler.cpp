@@ -1,4 +1,4 @@
-// frame.cpp
+// call_handler.cpp
 // The one handler frame behind every method of the module, for CPython 2.7:
 //   trace label, argument parse (arguments.h: the fast path or PyArg_ParseTuple with the
 //   row's format), the work, the result object; errors from the work become the
@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "host/cpython/api.h"
+#include "host/cpython/layout.h"
 #include "host/cpython/arguments.h"
 #include "host/method.h"
 
@@ -59,13 +60,19 @@ PyObject* list_item(PyObject* list, int64_t index) {
 }
 
 // A script list read through PyList_Size / PyList_GetItem, element by element. Elements of
-// an exact list that are exact ints or floats are read from the objects (layouts in api.h):
+// an exact list that are exact ints or floats are read from the objects (layouts in layout.h):
 // the same values, and no script code can run while they are read.
 class list_reader final : public number_list {
 public:
     explicit list_reader(PyObject* list)  // borrowed from the argument tuple
         : list_(list), exact_(fast_paths_on() && layout::type_of(list) == py.PyList_Type) {}
 
+    bool is_list() override {
+        if (exact_) return true;
+        int r = py.PyObject_IsInstance(list_, py.list_type());
+        if (r < 0) pending();
+        return r == 1;
+    }
     int64_t length() override {
         if (exact_) return layout::list(list_).ob_size;
         Py_ssize_t n = py.PyList_Size(list_);
