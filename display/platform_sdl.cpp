@@ -279,8 +279,8 @@ public:
 
     void end_process() override {
         sound_close();  // the mixer's thread stops before the process does
-        std::fflush(nullptr);  // C streams, and with them the interpreter's file objects
-        _exit(0);
+        std::fflush(nullptr);  // C streams, and with them Python 2's file objects
+        std::quick_exit(0);    // runs the at_quick_exit handlers: Python 3 flushes its streams
     }
 
     // SDL's clipboard lives in its video subsystem, which is started on first use.

@@ -33,7 +33,10 @@ method_result w_tx_setsolid(method_args& a) {
 }
 
 method_result w_tx_load(method_args& a) {
-    tx_load(a.integer(0), a.text(1), a.integer(2));
+    const int32_t id = a.integer(0), masked = a.integer(2);
+    const std::string name = a.name(1);
+    interpreter_released unlocked(a);  // decoding and the cache copy
+    tx_load(id, name, masked);
     return one();
 }
 
@@ -43,7 +46,9 @@ method_result w_scn_reset(method_args& a) {
 }
 
 method_result w_scn_background(method_args& a) {
-    scn_background(a.text(0));
+    const std::string name = a.name(0);
+    interpreter_released unlocked(a);
+    scn_background(name);
     return one();
 }
 
@@ -63,7 +68,10 @@ method_result w_scn_setclip(method_args& a) {
 }
 
 method_result w_fnt_init(method_args& a) {
-    fnt_init(a.integer(0), a.text(1));
+    const int32_t slot = a.integer(0);
+    const std::string name = a.name(1);
+    interpreter_released unlocked(a);
+    fnt_init(slot, name);
     return one();
 }
 
@@ -113,7 +121,7 @@ method_result w_draw_mesh(method_args& a) {
     return one();
 }
 
-method_result w_getshader(method_args& a) { return method_result::long_integer(getshader(a.text(0))); }
+method_result w_getshader(method_args& a) { return method_result::long_integer(getshader(a.name(0))); }
 
 method_result w_setvary(method_args& a) {
     setvary(a.integer(0), a.integer(1));

@@ -58,6 +58,7 @@ method_result w_init_plexo(method_args& a) {
     init_pair[0] = width;
     init_pair[1] = height;
     try {
+        interpreter_released unlocked(a);  // the window opens, the skin is decoded
         if (!bring_up_engine(title, width, height, shader_names ? &*shader_names : nullptr))
             return result;  // also while a display is open already
     } catch (...) {
@@ -72,12 +73,19 @@ method_result w_init_plexo(method_args& a) {
     return result;
 }
 
-method_result w_flipbuffer(method_args&) {
+method_result w_flipbuffer(method_args& a) {
     if (vary) vary[PLEXO_VARY_DITHER] = 0x55555555u << (static_cast<uint32_t>(frame_counter) & 1u);
     run_session& session = the_session();
-    if (!session.replaying()) flip_pacer().pace();  // a replay runs as fast as it can
+    if (!session.replaying()) {  // a replay runs as fast as it can
+        interpreter_released unlocked(a);  // other threads run while the frame waits
+        flip_pacer().pace();
+    }
+    a.check_signals();  // Ctrl+C during the wait: KeyboardInterrupt now, nothing shown
     const uint32_t* pixels = the_scene ? the_scene->renderer->current : nullptr;
-    if (pixels) display_present(pixels);  // a lost frame is not an error
+    if (pixels) {
+        interpreter_released unlocked(a);  // the message pump
+        display_present(pixels);  // a lost frame is not an error
+    }
     frame_counter = static_cast<int32_t>(static_cast<uint32_t>(frame_counter) + 1u);
     session.frame_presented(pixels, display_width, display_height);
     return method_result::integer(1);

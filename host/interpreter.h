@@ -1,7 +1,7 @@
 // interpreter.h
 // The small interface through which the program drives an embedded interpreter. Everything
 // that depends on an interpreter's ABI (entry points, object conversions, the handler frame
-// of the methods) lives behind it, in host/cpython/ for CPython 2.7.
+// of the methods) lives behind it: host/cpython/ for CPython 2.7, host/cpython3/ for 3.
 #pragma once
 
 #include <memory>
@@ -31,6 +31,11 @@ public:
     // Runs `statement` as file input in __main__ and flushes the interpreter's output.
     // A SystemExit ends the process through the interpreter's own handling.
     virtual std::optional<script_failure> run_main(const std::string& statement) = 0;
+    // Runs the script file `path` (relative to the working directory) in __main__ with
+    // __file__ set and the script's folder first on sys.path, as the interpreter's own
+    // command line would: Python 2 by execfile, Python 3 by compiling the file's bytes
+    // under the script's absolute name.
+    virtual std::optional<script_failure> run_script(const std::string& path) = 0;
 };
 
 // The interpreter libraries tried in order.
@@ -43,5 +48,9 @@ struct interpreter_load {
 
 // Opens the first library of `names` that loads and resolves every entry point by name.
 interpreter_load load_cpython2(const std::vector<std::string>& names);
+
+// How a program gets its interpreter: load_cpython2 over the default libraries for plexo,
+// the linked CPython 3 for plexo3.
+using interpreter_loader = interpreter_load (*)();
 
 }  // namespace plexo

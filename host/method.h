@@ -45,14 +45,20 @@ public:
     virtual float real(int index) = 0;       // "f"
     // "O"/"S" after "|": whether the script gave it.
     virtual bool given(int index) = 0;
-    // The str() form of an "O"/"S" argument as bytes. Throws script_error(pending) when the
-    // interpreter cannot make it (e.g. a unicode object it cannot encode).
+    // A text to draw or measure, a clipboard text, a title: the bytes the engine works with.
+    // Python 2: the str() form. Python 3: str as Latin-1 (other characters become "?"),
+    // bytes and bytearray as they are, other objects by str(). Throws
+    // script_error(pending) when the interpreter cannot make it (a raising __str__).
     virtual std::string text(int index) = 0;
+    // A file name, shader name or SQL text. Python 2: as text(). Python 3: str encoded with
+    // the file-system encoding (os.fsencode), bytes and bytearray as they are, other
+    // objects by str().
+    virtual std::string name(int index) { return text(index); }
     virtual bool is_list(int index) = 0;
     // An "O" argument read as a list of numbers, element by element (number_list; its
     // is_list() says whether it is a list). The reader lives as long as the arguments.
     virtual number_list& numbers(int index) = 0;
-    // The str() forms of the elements of an "O" argument that is a list.
+    // The elements of an "O" argument that is a list, each taken as a name (see name()).
     virtual std::vector<std::string> texts(int index) = 0;
     // For a row whose arguments are not parsed: reads them with `format` as a row with that
     // format would, for the readers above. False, with nothing raised, when they do not fit
@@ -61,6 +67,28 @@ public:
         (void)format;
         return false;
     }
+
+    // Around work that waits or decodes and touches no interpreter object, the binding lets
+    // the interpreter's other threads run (they cannot enter the engine meanwhile: see
+    // engine_thread.h). Use interpreter_released rather than these two.
+    virtual void release_interpreter() {}
+    virtual void reacquire_interpreter() {}
+    // Runs the interpreter's pending signal handlers (Ctrl+C); throws script_error(pending)
+    // when one raised (KeyboardInterrupt).
+    virtual void check_signals() {}
+};
+
+// The interpreter released for the lifetime of the object (and taken back on the way out,
+// also when the work throws).
+class interpreter_released {
+public:
+    explicit interpreter_released(method_args& a) : a_(a) { a_.release_interpreter(); }
+    ~interpreter_released() { a_.reacquire_interpreter(); }
+    interpreter_released(const interpreter_released&) = delete;
+    interpreter_released& operator=(const interpreter_released&) = delete;
+
+private:
+    method_args& a_;
 };
 
 using method_work = method_result (*)(method_args& args);
@@ -73,6 +101,9 @@ struct method_def {
     const char* format;  // PyArg_ParseTuple format; null: the arguments are not looked at
     const char* trace;   // trace label; null: the method writes no trace line
     method_work work;
+    // Open to every thread: the method touches no engine state. All others raise
+    // RuntimeError when called from another thread than the engine's (engine_thread.h).
+    bool any_thread = false;
 };
 
 // True when the build switch PLEXO_METHOD_TRACE is on. Tests may turn it on to check the

@@ -12,7 +12,8 @@ namespace plexo {
 
 namespace {
 
-// name, documentation, argument format (null: not parsed), trace label (null: none), work
+// name, documentation, argument format (null: not parsed), trace label (null: none), work,
+// open to every thread (true: touches no engine state; see engine_thread.h)
 const method_def table[] = {
     {"rnd", "(m)", "i:", "rnd", w_rnd},
     {"flipbuffer", "(a)", "i:", "Flipbuffer", w_flipbuffer},
@@ -35,12 +36,12 @@ const method_def table[] = {
     {"draw_poly", "(tx,vtx,sh)", "iOi:", "draw_poly", w_draw_poly},
     {"draw_mesh", "(tx,vtx,uv,faces,sh)", "iOOOi:", "draw_mesh", w_draw_mesh},
     {"init_plexo", "(full,exshaders)", "iii|OO:", nullptr, w_init_plexo},
-    {"exit_plexo", "()", nullptr, nullptr, w_exit_plexo},
+    {"exit_plexo", "()", nullptr, nullptr, w_exit_plexo, true},
     {"sound_play", "(ch,fn)", nullptr, nullptr, w_sound_play},
     {"sound_stop", "(ch)", nullptr, nullptr, w_sound_stop},
-    {"db_open", "(fn)", "S:", nullptr, w_db_open},
-    {"db_exec", "(sql)", "S:", "execdb", w_db_exec},
-    {"showmainform", "()", nullptr, nullptr, w_showmainform},
+    {"db_open", "(fn)", "S:", nullptr, w_db_open, true},
+    {"db_exec", "(sql)", "S:", "execdb", w_db_exec, true},
+    {"showmainform", "()", nullptr, nullptr, w_showmainform, true},
     {"gettime", "()", nullptr, "gettime", w_gettime},
     {"toclipboard", "(s)", "O:", nullptr, w_toclipboard},
     {"getclipboard", "()", nullptr, nullptr, w_getclipboard},
@@ -49,8 +50,8 @@ const method_def table[] = {
     {"setvary", "(s,v)", "ii:", "setvary", w_setvary},
     {"copy_buffer", "(b)", "i|i:", "copy_buffer", w_copy_buffer},
     {"resetprofile", "()", nullptr, "resetprof", w_resetprofile},
-    {"prof_save", "(i)", "i:", "saveprof", w_prof_save},
-    {"prof_begin", "(i)", "i:", "beginprof", w_prof_begin},
+    {"prof_save", "(i)", "i:", "saveprof", w_prof_save, true},
+    {"prof_begin", "(i)", "i:", "beginprof", w_prof_begin, true},
 };
 static_assert(std::size(table) == 37);
 

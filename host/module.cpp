@@ -4,6 +4,12 @@
 
 namespace plexo {
 
+#ifdef PLEXO_METHOD_TRACE
+bool method_trace = true;
+#else
+bool method_trace = false;
+#endif
+
 namespace {
 std::vector<std::pair<std::string, module_initializer>>& initializer_list() {
     static std::vector<std::pair<std::string, module_initializer>> list;
@@ -24,11 +30,11 @@ script_module& the_script_module() {
     return module;
 }
 
-script_host_start create_script_module(const std::vector<std::string>& library_names,
+script_host_start create_script_module(interpreter_loader load_interpreter,
                                        const std::string& program,
                                        const std::vector<std::string>& arguments) {
     script_host_start result;
-    interpreter_load load = load_cpython2(library_names);
+    interpreter_load load = load_interpreter();
     if (!load.host) {
         result.failure = load.failure;
         return result;

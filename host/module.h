@@ -31,17 +31,16 @@ const std::vector<std::pair<std::string, module_initializer>>& module_initialize
 
 script_module& the_script_module();
 
-// Loads the interpreter from the first of `library_names` that opens, starts it with
-// `program` (the executable's full path) and `arguments` (the command line after it), runs
-// the initialisers on the_script_module() (whose name main sets) and registers it with the
-// interpreter. On a fatal load failure the result holds no host and `failure` the report.
-// Any other error in these steps is dropped: the launch goes ahead.
+// Loads the interpreter with `load`, starts it with `program` (the executable's full path)
+// and `arguments` (the command line after it), runs the initialisers on the_script_module()
+// (whose name main sets) and registers it with the interpreter. On a fatal load failure the
+// result holds no host and `failure` the report. Any other error in these steps is dropped:
+// the launch goes ahead.
 struct script_host_start {
     std::unique_ptr<interpreter_host> host;
     std::string failure;
 };
-script_host_start create_script_module(const std::vector<std::string>& library_names,
-                                       const std::string& program,
+script_host_start create_script_module(interpreter_loader load, const std::string& program,
                                        const std::vector<std::string>& arguments);
 
 }  // namespace plexo

@@ -31,7 +31,7 @@ bool sound_arguments(method_args& a, const char* method, const char* format, con
 method_result w_sound_play(method_args& a) {
     if (sound_enabled() &&
         sound_arguments(a, "sound_play", "iS:", "(ch, fn), a channel number and a file name"))
-        sound_play(a.integer(0), a.text(1));
+        sound_play(a.integer(0), a.name(1));
     return method_result::integer(1);
 }
 
@@ -44,7 +44,7 @@ method_result w_sound_stop(method_args& a) {
 method_result w_db_open(method_args&) { return method_result::integer(1); }  // opens nothing
 
 method_result w_db_exec(method_args& a) {
-    (void)a.text(0);  // the statement's text is taken, and nothing is done with it
+    (void)a.name(0);  // the statement's text is taken, and nothing is done with it
     return method_result::integer(-1);
 }
 

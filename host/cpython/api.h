@@ -22,6 +22,7 @@ namespace plexo::cpython {
 
 struct PyObject;      // opaque
 struct PyTypeObject;  // opaque
+struct PyThreadState; // opaque
 using Py_ssize_t = ssize_t;
 using PyCFunction = PyObject* (*)(PyObject* self, PyObject* args);
 
@@ -75,7 +76,13 @@ constexpr int PYTHON_API_VERSION = 1013;  // what Py_InitModule4 of 2.7 expects
     X(PyList_GetItem, PyObject*, (PyObject*, Py_ssize_t))                                    \
     X(Py_BuildValue, PyObject*, (const char*, ...))                                          \
     X(Py_IncRef, void, (PyObject*))                                                          \
-    X(Py_DecRef, void, (PyObject*))
+    X(Py_DecRef, void, (PyObject*))                                                          \
+    X(PyEval_SaveThread, PyThreadState*, ())                                                 \
+    X(PyEval_RestoreThread, void, (PyThreadState*))                                          \
+    X(PyErr_CheckSignals, int, ())                                                           \
+    X(PyDict_SetItemString, int, (PyObject*, const char*, PyObject*))                        \
+    X(PySys_GetObject, PyObject*, (const char*))                                             \
+    X(PyList_SetItem, int, (PyObject*, Py_ssize_t, PyObject*))
 
 #define PLEXO_CPYTHON_DATA(X)                \
     X(PyExc_ValueError, PyObject*)           \

@@ -14,16 +14,10 @@
 #include "host/cpython/api.h"
 #include "host/cpython/layout.h"
 #include "host/cpython/arguments.h"
+#include "host/engine_thread.h"
 #include "host/method.h"
 
 namespace plexo {
-
-#ifdef PLEXO_METHOD_TRACE
-bool method_trace = true;
-#else
-bool method_trace = false;
-#endif
-
 namespace cpython {
 
 bool object_text(PyObject* o, std::string& out) {
@@ -170,6 +164,15 @@ public:
         return out;
     }
 
+    void release_interpreter() override { saved_ = py.PyEval_SaveThread(); }
+    void reacquire_interpreter() override {
+        if (saved_) py.PyEval_RestoreThread(saved_);
+        saved_ = nullptr;
+    }
+    void check_signals() override {
+        if (py.PyErr_CheckSignals() != 0) pending();
+    }
+
 private:
     const arg_slot& slot(int index) const {
         if (index < 0 || index >= max_arguments)
@@ -185,6 +188,7 @@ private:
 
     PyObject* args_;  // the argument tuple, borrowed
     arg_slot* slots_;
+    PyThreadState* saved_ = nullptr;  // while the interpreter is released
     // The list readers, made on first use only: most calls read no list, and a frame
     // should not pay for ten empty readers.
     unsigned made_ = 0;
@@ -254,6 +258,11 @@ PyObject* frame(int n, PyObject* args) {
         std::fputc('\n', stdout);
     }
     arg_slot s[max_arguments] = {};
+    try {
+        check_engine_thread(m);
+    } catch (const script_error& e) {
+        return raise(e);
+    }
     if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
     try {
         parsed_args a(args, s);

@@ -4,10 +4,12 @@
 #include "host/cpython/host.h"
 
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/cpython/api.h"
+#include "host/launch.h"
 
 namespace plexo::cpython {
 
@@ -94,6 +96,28 @@ public:
         py.Py_FlushLine();
         py.PyErr_Clear();
         return failure;
+    }
+
+    std::optional<script_failure> run_script(const std::string& path) override {
+        // As python2 does for a script: __file__ as the name given, and the script's
+        // folder (absolute here, so a script that changes directory still finds its
+        // modules) in place of sys.path[0], which PySys_SetArgv made the program's folder.
+        PyObject* main_module = py.PyImport_AddModule("__main__");  // borrowed
+        PyObject* globals = main_module ? py.PyModule_GetDict(main_module) : nullptr;
+        py_ref file(py.PyString_FromString(path.c_str()));
+        if (globals && file) py.PyDict_SetItemString(globals, "__file__", file.get());
+        std::error_code ec;
+        const std::string folder = std::filesystem::absolute(path, ec).parent_path().string();
+        PyObject* sys_path = py.PySys_GetObject("path");  // borrowed
+        if (!ec && sys_path && py.PyObject_IsInstance(sys_path, py.list_type()) == 1) {
+            PyObject* entry = py.PyString_FromString(folder.c_str());
+            if (entry && py.PyList_Size(sys_path) > 0)
+                py.PyList_SetItem(sys_path, 0, entry);  // takes the reference
+            else if (entry)
+                py.Py_DecRef(entry);
+        }
+        py.PyErr_Clear();
+        return run_main(launch_statement(path));
     }
 };
 

@@ -1,0 +1,289 @@
+// call_handler.cpp
+// The one handler frame behind every method of the module, for CPython 3:
+//   trace label, the engine's thread, argument parse (conversions.h), the work, the result
+//   object; errors from the work become the interpreter's exceptions here (IOError is
+//   OSError). Also the argument readers the work uses and the result builder.
+#include <array>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "core/error.h"
+#include "host/cpython3/binding.h"
+#include "host/cpython3/conversions.h"
+#include "host/engine_thread.h"
+
+namespace plexo::cpython3 {
+
+namespace {
+
+constexpr int max_handlers = 64;
+
+[[noreturn]] void pending() { throw script_error(error_kind::pending, "interpreter error"); }
+
+// A script list read element by element through the list API. Each item is held by a
+// reference of our own while it is converted: its __float__ or __index__ may change the list.
+class list_reader final : public number_list {
+public:
+    explicit list_reader(PyObject* list) : list_(list) {}  // borrowed from the argument tuple
+
+    bool is_list() override { return PyList_Check(list_); }
+    int64_t length() override {
+        const Py_ssize_t n = PyList_Size(list_);
+        if (n < 0) pending();
+        return n;
+    }
+    double number(int64_t index) override {
+        PyObject* item = get(index);
+        const double v = PyFloat_AsDouble(item);
+        Py_DECREF(item);
+        if (v == -1.0 && PyErr_Occurred()) pending();
+        return v;
+    }
+    int64_t integer(int64_t index) override {
+        PyObject* item = get(index);
+        const long v = PyLong_AsLong(item);
+        Py_DECREF(item);
+        if (v == -1 && PyErr_Occurred()) pending();
+        return v;
+    }
+
+private:
+    PyObject* get(int64_t index) {
+        PyObject* item = PyList_GetItem(list_, static_cast<Py_ssize_t>(index));  // borrowed
+        if (!item) pending();
+        Py_INCREF(item);
+        return item;
+    }
+    PyObject* list_;
+};
+
+class parsed_args final : public method_args {
+public:
+    parsed_args(PyObject* args, arg_slot* slots) : args_(args), slots_(slots) {}
+    ~parsed_args() override {
+        for (int k = 0; made_ != 0; ++k, made_ >>= 1)
+            if (made_ & 1u) reader(k)->~list_reader();
+    }
+    parsed_args(const parsed_args&) = delete;
+    parsed_args& operator=(const parsed_args&) = delete;
+
+    int32_t integer(int index) override { return slot(index).i; }
+    float real(int index) override { return slot(index).f; }
+    bool given(int index) override { return slot(index).o != nullptr; }
+    std::string text(int index) override {
+        std::string s;
+        if (!text_bytes(object(index), s)) pending();
+        return s;
+    }
+    std::string name(int index) override {
+        std::string s;
+        if (!name_bytes(object(index), s)) pending();
+        return s;
+    }
+    bool is_list(int index) override { return PyList_Check(object(index)); }
+    number_list& numbers(int index) override {
+        PyObject* list = object(index);
+        const unsigned bit = 1u << index;
+        list_reader* r = reader(index);
+        if (made_ & bit) r->~list_reader();
+        made_ |= bit;
+        return *new (r) list_reader(list);
+    }
+    std::vector<std::string> texts(int index) override {
+        PyObject* list = object(index);
+        std::vector<std::string> out;
+        for (Py_ssize_t i = 0; i < PyList_Size(list); ++i) {
+            PyObject* item = PyList_GetItem(list, i);  // borrowed; held while converted
+            if (!item) pending();
+            Py_INCREF(item);
+            std::string s;
+            const bool ok = name_bytes(item, s);
+            Py_DECREF(item);
+            if (!ok) pending();
+            out.push_back(std::move(s));
+        }
+        return out;
+    }
+    bool try_parse(const char* format) override {
+        if (!parse_arguments(compile_format(format), args_, slots_)) {
+            PyErr_Clear();
+            return false;
+        }
+        return true;
+    }
+    void release_interpreter() override { saved_ = PyEval_SaveThread(); }
+    void reacquire_interpreter() override {
+        if (saved_) PyEval_RestoreThread(saved_);
+        saved_ = nullptr;
+    }
+    void check_signals() override {
+        if (PyErr_CheckSignals() != 0) pending();
+    }
+
+private:
+    const arg_slot& slot(int index) const {
+        if (index < 0 || index >= max_arguments)
+            throw script_error(error_kind::runtime_error, "argument index out of range");
+        return slots_[index];
+    }
+    PyObject* object(int index) const {
+        PyObject* o = slot(index).o;
+        if (!o) throw script_error(error_kind::runtime_error, "argument not given");
+        return o;
+    }
+    list_reader* reader(int index) { return reinterpret_cast<list_reader*>(storage_[index]); }
+
+    PyObject* args_;  // the argument tuple, borrowed
+    arg_slot* slots_;
+    PyThreadState* saved_ = nullptr;
+    unsigned made_ = 0;
+    alignas(list_reader) unsigned char storage_[max_arguments][sizeof(list_reader)];
+};
+
+PyObject* build(const method_result& r) {
+    switch (r.type) {
+    case method_result::kind::integer:
+    case method_result::kind::long_integer: return PyLong_FromLong(r.number);
+    case method_result::kind::real: return PyFloat_FromDouble(r.real_value);
+    case method_result::kind::text: {
+        // Up to the first zero byte, as the text is handed over; read as Latin-1.
+        const std::string& t = r.text_value;
+        return PyUnicode_DecodeLatin1(t.c_str(), static_cast<Py_ssize_t>(t.find('\0') == std::string::npos ? t.size() : t.find('\0')), nullptr);
+    }
+    case method_result::kind::list: {
+        PyObject* list = PyList_New(0);
+        if (!list) return nullptr;
+        for (const method_result& item : r.items) {
+            PyObject* element = build(item);
+            const bool ok = element && PyList_Append(list, element) == 0;
+            Py_XDECREF(element);
+            if (!ok) {
+                Py_DECREF(list);
+                return nullptr;
+            }
+        }
+        return list;
+    }
+    }
+    return nullptr;
+}
+
+PyObject* raise(PyObject* exception_class, const char* message) {
+    PyErr_SetString(exception_class, message);
+    return nullptr;
+}
+
+PyObject* raise(const script_error& e) {
+    switch (e.kind) {
+    case error_kind::value_error: return raise(PyExc_ValueError, e.what());
+    case error_kind::type_error: return raise(PyExc_TypeError, e.what());
+    case error_kind::io_error: return raise(PyExc_OSError, e.what());
+    case error_kind::runtime_error: return raise(PyExc_RuntimeError, e.what());
+    case error_kind::pending:
+        if (PyErr_Occurred()) return nullptr;
+        return raise(PyExc_RuntimeError, e.what());
+    }
+    return raise(PyExc_RuntimeError, e.what());
+}
+
+struct bound_row {
+    const method_def* def;
+    arg_format format;
+};
+bound_row bound[max_handlers];
+PyMethodDef table[max_handlers + 1] = {};
+PyModuleDef module_def = {};
+bool defined = false;
+bool executed = false;
+int exec_module(PyObject* module);
+PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec_module)}, {0, nullptr}};
+
+PyObject* frame(int n, PyObject* args) {
+    const bound_row& row = bound[n];
+    const method_def& m = *row.def;
+    if (method_trace && m.trace) {
+        std::fputs(m.trace, stdout);
+        std::fputc('\n', stdout);
+    }
+    try {
+        check_engine_thread(m);
+    } catch (const script_error& e) {
+        return raise(e);
+    }
+    arg_slot s[max_arguments] = {};
+    if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
+    try {
+        parsed_args a(args, s);
+        return build(m.work(a));
+    } catch (const script_error& e) {
+        return raise(e);
+    } catch (const std::bad_alloc&) {
+        return PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        return raise(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        return raise(PyExc_RuntimeError, "unknown error");
+    }
+}
+
+template <int N>
+PyObject* handler(PyObject*, PyObject* args) {
+    return frame(N, args);
+}
+
+template <int... N>
+constexpr std::array<PyCFunction, sizeof...(N)> make_handlers(std::integer_sequence<int, N...>) {
+    return {&handler<N>...};
+}
+
+constexpr auto handlers = make_handlers(std::make_integer_sequence<int, max_handlers>());
+
+// The module is made with multi-phase initialisation so that every later attempt to make
+// it again runs exec_module: a second import after removing it from sys.modules, and
+// importlib.reload, both come here and are refused instead of starting over on an engine
+// that exists once.
+int exec_module(PyObject*) {
+    if (!executed) {
+        executed = true;
+        return 0;
+    }
+    PyErr_SetString(PyExc_ImportError,
+                    "plexo: the module is made once per process and cannot be made again (a "
+                    "second import after removing it from sys.modules, or importlib.reload); "
+                    "keep using the module imported first");
+    return -1;
+}
+
+}  // namespace
+
+PyObject* module_definition(const char* name, const std::vector<method_def>& methods) {
+    if (!defined) {
+        if (methods.size() > static_cast<size_t>(max_handlers)) {
+            PyErr_SetString(PyExc_ImportError, "plexo: more methods than handlers");
+            return nullptr;
+        }
+        for (size_t i = 0; i < methods.size(); ++i) {
+            bound[i] = bound_row{&methods[i], compile_format(methods[i].format)};
+            table[i] = PyMethodDef{methods[i].name, handlers[i], METH_VARARGS, methods[i].doc};
+        }
+        table[methods.size()] = PyMethodDef{nullptr, nullptr, 0, nullptr};
+        module_def = PyModuleDef{PyModuleDef_HEAD_INIT, name, nullptr, 0, table,
+                                 slots, nullptr, nullptr, nullptr};
+        defined = true;
+    }
+    return PyModuleDef_Init(&module_def);
+}
+
+void flush_streams() {
+    PyGILState_Ensure();  // kept: the process ends next
+    for (const char* stream : {"stdout", "stderr"}) {
+        PyObject* f = PySys_GetObject(stream);  // borrowed
+        PyObject* r = f ? PyObject_CallMethod(f, "flush", nullptr) : nullptr;
+        Py_XDECREF(r);
+        PyErr_Clear();
+    }
+}
+
+}  // namespace plexo::cpython3

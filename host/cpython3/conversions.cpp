@@ -1,0 +1,154 @@
+// conversions.cpp
+#include "host/cpython3/conversions.h"
+
+#include <climits>
+
+namespace plexo::cpython3 {
+
+bool fast_paths = true;
+
+namespace {
+
+// Owns one reference.
+struct ref {
+    PyObject* o;
+    explicit ref(PyObject* p) : o(p) {}
+    ~ref() { Py_XDECREF(o); }
+    ref(const ref&) = delete;
+    ref& operator=(const ref&) = delete;
+};
+
+bool bytes_of(PyObject* bytes, std::string& out) {
+    char* data = nullptr;
+    Py_ssize_t n = 0;
+    if (PyBytes_AsStringAndSize(bytes, &data, &n) < 0) return false;
+    out.assign(data, static_cast<size_t>(n));
+    return true;
+}
+
+// bytes and bytearray as they are; false (no error) for anything else.
+bool raw_bytes(PyObject* o, std::string& out) {
+    if (PyBytes_Check(o)) return bytes_of(o, out);
+    if (PyByteArray_Check(o)) {
+        const char* data = PyByteArray_AsString(o);
+        out.assign(data ? data : "", static_cast<size_t>(PyByteArray_Size(o)));
+        return true;
+    }
+    return false;
+}
+
+using encoder = PyObject* (*)(PyObject* str);
+
+PyObject* latin1_replace(PyObject* str) { return PyUnicode_AsEncodedString(str, "latin-1", "replace"); }
+
+bool convert(PyObject* o, std::string& out, encoder encode) {
+    if (PyBytes_Check(o) || PyByteArray_Check(o)) return raw_bytes(o, out);
+    // A str (subclasses included) is taken as it is, without calling its __str__.
+    ref str(PyUnicode_Check(o) ? (Py_INCREF(o), o) : PyObject_Str(o));
+    if (!str.o) return false;
+    ref bytes(encode(str.o));
+    return bytes.o && bytes_of(bytes.o, out);
+}
+
+std::string type_name(PyObject* o) {
+    ref name(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(o)), "__name__"));
+    std::string s;
+    if (!name.o || !PyUnicode_Check(name.o) || !convert(name.o, s, latin1_replace)) s = "?";
+    PyErr_Clear();
+    return s;
+}
+
+// What "i" gives for an exact int that fits 32 bits; false when the parser must decide.
+bool read_int(PyObject* o, int& out) {
+    if (!PyLong_CheckExact(o)) return false;
+    int overflow = 0;
+    const long v = PyLong_AsLongAndOverflow(o, &overflow);
+    if (overflow || v < INT_MIN || v > INT_MAX || (v == -1 && PyErr_Occurred())) {
+        PyErr_Clear();
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+// What "f" gives for an exact float, or an exact int (the parser converts it the same way).
+bool read_float(PyObject* o, float& out) {
+    if (!PyFloat_CheckExact(o) && !PyLong_CheckExact(o)) return false;
+    const double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return false;
+    }
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool parse_fast(const arg_format& f, PyObject* args, arg_slot* s) {
+    if (!f.fast || !fast_paths) return false;
+    const Py_ssize_t n = PyTuple_Size(args);
+    if (n < f.min || n > f.max) return false;
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        PyObject* o = PyTuple_GetItem(args, k);  // borrowed
+        switch (f.kind[k]) {
+        case 'i':
+            if (!read_int(o, s[k].i)) return false;
+            break;
+        case 'f':
+            if (!read_float(o, s[k].f)) return false;
+            break;
+        default:
+            s[k].o = o;
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool text_bytes(PyObject* o, std::string& out) { return convert(o, out, latin1_replace); }
+bool name_bytes(PyObject* o, std::string& out) { return convert(o, out, PyUnicode_EncodeFSDefault); }
+bool text_like(PyObject* o) { return PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o); }
+
+arg_format compile_format(const char* format) {
+    arg_format f;
+    f.text = format;
+    if (!format) return f;
+    f.parse = format;
+    int n = 0, min = -1;
+    bool fast = true;
+    for (char& c : f.parse) {
+        if (c == ':' || c == ';') break;
+        if (c == '|') {
+            fast = fast && min < 0;
+            min = n;
+            continue;
+        }
+        if (n < max_arguments) f.kind[n] = c;
+        fast = fast && (c == 'i' || c == 'f' || c == 'O' || c == 'S') && n < max_arguments;
+        ++n;
+        if (c == 'S') c = 'O';
+    }
+    f.min = static_cast<int8_t>(min < 0 ? n : min);
+    f.max = static_cast<int8_t>(n);
+    f.fast = fast;
+    return f;
+}
+
+bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* s) {
+    if (!parse_fast(f, args, s) &&
+        !PyArg_ParseTuple(args, f.parse.c_str(), &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6],
+                          &s[7], &s[8], &s[9]))
+        return false;
+    const Py_ssize_t n = PyTuple_Size(args);
+    for (Py_ssize_t k = 0; k < n && k < f.max; ++k) {
+        if (f.kind[k] != 'S' || text_like(s[k].o)) continue;
+        // In the parser's own words (its prefix for a format that names no function).
+        PyErr_Format(PyExc_TypeError, "() argument %d must be str, bytes or bytearray, not %s",
+                     static_cast<int>(k + 1), type_name(s[k].o).c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plexo::cpython3

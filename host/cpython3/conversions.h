@@ -1,0 +1,56 @@
+// conversions.h
+// Python 3 objects to the bytes and numbers the engine works with, where Python 2 and 3
+// differ:
+//   texts (drawn and measured text, clipboard text, window title): str encoded as Latin-1,
+//     each character Latin-1 cannot hold becoming "?"; bytes and bytearray as they are;
+//     other objects by str() and then as a str;
+//   names (file names, shader names, exshaders, SQL text): str encoded with the file-system
+//     encoding (os.fsencode: UTF-8 with surrogateescape); bytes and bytearray as they are;
+//     other objects by str() and then as a str;
+//   format "S": str, bytes or bytearray, anything else refused with TypeError.
+// And the argument parse: the format's "S" read as "O" and checked as above, with a fast
+// path for the common case that reads exact ints and floats with the number API alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/cpython3/python.h"
+
+namespace plexo::cpython3 {
+
+constexpr int max_arguments = 10;  // the longest format, draw_sprite's, has ten
+
+// False with the interpreter's error set when the bytes cannot be made (a raising __str__).
+bool text_bytes(PyObject* o, std::string& out);
+bool name_bytes(PyObject* o, std::string& out);
+// What format "S" accepts.
+bool text_like(PyObject* o);
+
+union arg_slot {
+    int i;
+    float f;
+    PyObject* o;  // borrowed from the argument tuple
+};
+
+// A method's format as this binding parses it, made once per method row.
+struct arg_format {
+    const char* text = nullptr;  // the row's format; null: arguments not parsed
+    std::string parse;           // given to PyArg_ParseTuple: the row's, with "S" as "O"
+    int8_t min = 0;              // items before "|"
+    int8_t max = 0;              // all items
+    char kind[max_arguments] = {};
+    bool fast = false;           // only "i", "f", "O", "S" and at most one "|"
+};
+
+arg_format compile_format(const char* format);
+
+// Fills slots[0 .. items) from `args` (a tuple). False with the interpreter's error set when
+// the arguments do not match: PyArg_ParseTuple's own errors, and for "S" a TypeError in its
+// words ("argument 2 must be str, bytes or bytearray, not int").
+bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* slots);
+
+// On by default; tests turn it off to run every call through PyArg_ParseTuple alone.
+extern bool fast_paths;
+
+}  // namespace plexo::cpython3
