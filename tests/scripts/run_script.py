@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs one Python 2 script in the built plexo program and checks how it ended.
+"""Runs one script in a built program (plexo, plexo3, or python3 with the extension module)
+and checks how it ended.
 
 The script is copied into a fresh temporary folder T (with the fixture folders' contents)
 and the program is started from T/run, so relative names resolve in T."""
@@ -43,6 +44,10 @@ def main():
     ap.add_argument("--check")
     ap.add_argument("--timeout", type=float, default=120)
     ap.add_argument("--wrap", action="append", default=[])
+    # The extension module's way in: --plexo names a python3, which runs the script from T
+    # itself (no working-directory change) with this folder on PYTHONPATH.
+    ap.add_argument("--module-dir")
+    ap.add_argument("--preload", help="LD_PRELOAD for the program (a sanitizer runtime)")
     ap.add_argument("args", nargs="*")
     a = ap.parse_args()
 
@@ -55,7 +60,14 @@ def main():
         run = os.path.join(top, "run")
         os.makedirs(run, exist_ok=True)
         cmd = a.wrap + [os.path.abspath(a.plexo), name] + a.args
-        p = subprocess.run(cmd, cwd=run, capture_output=True, timeout=a.timeout,
+        env = dict(os.environ)
+        if a.module_dir:
+            env["PYTHONPATH"] = os.path.abspath(a.module_dir)
+            run = top
+        if a.preload:
+            env["LD_PRELOAD"] = a.preload
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"  # the interpreter's own
+        p = subprocess.run(cmd, cwd=run, env=env, capture_output=True, timeout=a.timeout,
                            preexec_fn=die_with_parent)
         out = p.stdout.decode("latin-1")
         err = p.stderr.decode("latin-1")

@@ -11,9 +11,11 @@ import subprocess
 import sys
 import tempfile
 
+# In the syntax both interpreters read; Python 3 gives the names back as bytes with fsencode.
 REPORT = (b"import sys, os\n"
-          b"open('seen', 'wb').write('\\0'.join([os.getcwd()] + sys.argv))\n"
-          b"print 'launched'\n")
+          b"enc = getattr(os, 'fsencode', lambda s: s)\n"
+          b"open('seen', 'wb').write(b'\\0'.join([enc(os.getcwd())] + [enc(a) for a in sys.argv]))\n"
+          b"print('launched')\n")
 
 
 class Case:
@@ -82,17 +84,38 @@ def injection(c):
     c.run(name).expect_ran(name)
 
 
+def missing_line(c, name):
+    """The error line names the error, the full path tried and the working-directory rule."""
+    assert c.status == 1, c.status
+    error = b"FileNotFoundError" if c.plexo.endswith("3") else b"IOError"
+    assert error in c.err, c.err
+    line = (b"plexo: " + error + b": [Errno 2] No such file or directory: '" + name + b"' (tried " +
+            os.path.join(os.fsencode(c.top), name) +
+            b"; names are taken from the parent of the folder the program was started in)\n")
+    assert line in c.err, c.err
+
+
 def missing(c):
     c.run("nothere.py")
-    assert c.status == 1, c.status
-    assert b"Traceback" in c.err and b"IOError" in c.err, c.err
-    assert b"plexo: IOError: [Errno 2] No such file or directory: 'nothere.py'" in c.err, c.err
+    assert b"Traceback" in c.err or c.plexo.endswith("3"), c.err
+    missing_line(c, b"nothere.py")
 
 
 def missing_main(c):
     c.run()
-    assert c.status == 1, c.status
-    assert b"plexo: IOError: [Errno 2] No such file or directory: 'main.py'" in c.err, c.err
+    missing_line(c, b"main.py")
+
+
+def sibling(c):
+    # The script's folder (absolute) replaces the program's on sys.path; __file__ is set.
+    c.write(b"game/helper.py", b"VALUE = 42\n")
+    c.write(b"game/start.py", b"import os, sys, helper\n"
+                              b"assert helper.VALUE == 42\n"
+                              b"assert sys.path[0] == os.path.join(os.getcwd(), 'game'), sys.path\n"
+                              b"assert os.path.abspath(__file__) == os.path.join(sys.path[0], 'start.py'), __file__\n"
+                              b"print('launched')\n")
+    c.run("game/start.py")
+    assert c.status == 0 and b"launched" in c.out, (c.status, c.err)
 
 
 def argv(c):
@@ -102,7 +125,7 @@ def argv(c):
 
 
 CASES = {f.__name__: f for f in [default_main, relative, windows_name, odd_names, injection,
-                                 missing, missing_main, argv]}
+                                 missing, missing_main, sibling, argv]}
 
 
 def main():

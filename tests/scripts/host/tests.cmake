@@ -13,15 +13,20 @@ plexo_script_test(NAME host.fixed_results SCRIPT fixed_results.py)
 plexo_script_test(NAME host.imports SCRIPT imports.py)
 plexo_script_test(NAME host.scene_first SCRIPT scene_first.py)
 plexo_script_test(NAME host.init_plexo SCRIPT init_plexo.py)
-plexo_script_test(NAME host.init_rollback SCRIPT init_rollback.py STDOUT "rollback checked")
+plexo_script_test(NAME host.init_rollback SCRIPT init_rollback.py STDOUT "rollback checked"
+                  PROGRAMS plexo plexo3 python3)
 plexo_script_test(NAME host.clipboard SCRIPT clipboard.py)
 
 # Launch cases that need file names no repository should hold (a quote, a newline byte, ...):
 # the driver makes them in a temporary folder and starts the program itself.
-foreach(case default_main relative windows_name odd_names injection missing missing_main argv)
+# The same cases for plexo3 (script.host.launch3.<case>).
+foreach(case default_main relative windows_name odd_names injection missing missing_main sibling argv)
   add_test(NAME script.host.launch.${case}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/launch_cases.py
                    --plexo $<TARGET_FILE:plexo> ${case})
+  add_test(NAME script.host.launch3.${case}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/launch_cases.py
+                   --plexo $<TARGET_FILE:plexo3> ${case})
 endforeach()
 
 # Sound switched on, on SDL's dummy audio driver (a machine without a sound card).
@@ -32,3 +37,6 @@ set_tests_properties(script.host.sound PROPERTIES ENVIRONMENT "PLEXO_SOUND=1;SDL
 add_test(NAME script.host.info_options
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/info_options.py --plexo $<TARGET_FILE:plexo>
                  --version ${PROJECT_VERSION})
+
+# Under every way in: threads and the interpreter lock; a failed init_plexo rolled back.
+plexo_script_test(NAME host.threads SCRIPT threads.py STDOUT "threads ok" PROGRAMS plexo plexo3 python3)

@@ -1,0 +1,28 @@
+# Python 3: what differs from Python 2 (design: "What a Python 3 script sees"), through both
+# ways in (plexo3, and python3 importing build/python/plexo.abi3.so), the launch of plexo3,
+# Ctrl+C, and a representative subset of the shared scripts.
+if(TARGET plexo-mkfont AND PLEXO_FONTS_AVAILABLE)
+  # The text scripts' font, made by text/tests.cmake.
+  plexo_script_test(NAME python3.differences SCRIPT differences.py
+                    FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/text-fixtures
+                    STDOUT "python 3 differences ok" PROGRAMS plexo3 python3)
+endif()
+plexo_script_test(NAME python3.module_once SCRIPT module_once.py STDOUT "module once ok"
+                  PROGRAMS plexo3 python3)
+
+# Launch cases of plexo3 and of python3 with the extension (coding lines, syntax errors,
+# exit statuses, Ctrl+C, missing scripts, sibling modules): the driver makes the files.
+foreach(case coding_line syntax_error exit_three missing sibling ctrl_c)
+  add_test(NAME script.python3.launch.${case}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/launch3_cases.py
+                   --plexo3 $<TARGET_FILE:plexo3> --python3 ${Python3_EXECUTABLE}
+                   --module-dir $<TARGET_FILE_DIR:plexo_abi3> ${case})
+endforeach()
+
+# Shared scripts (written in the syntax both interpreters read) under Python 3 as well.
+set(here ${CMAKE_CURRENT_LIST_DIR}/..)
+foreach(s module_table rnd gettime profile fixed_results scene_first)
+  plexo_script_test(NAME host.${s} SCRIPT ${here}/host/${s}.py PROGRAMS plexo3 python3)
+endforeach()
+plexo_script_test(NAME host.exit_systemexit SCRIPT ${here}/host/exit_three.py STATUS 3
+                  STDOUT "before SystemExit" PROGRAMS plexo3 python3)
