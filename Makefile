@@ -5,7 +5,7 @@ BUILD ?= build
 MAKEFLAGS += --no-print-directory
 PREFIX ?= /usr/local
 
-.PHONY: deps build demo test bench fuzz install uninstall package clean
+.PHONY: deps build demo test bench fuzz wheel install uninstall package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,6 +19,10 @@ demo: build
 
 test: build
 	@JOBS=$(JOBS) bash scripts/run-tests.sh $(BUILD)
+
+# dist/plexo-VERSION-cp38-abi3-linux_x86_64.whl: the module for pip install, offline.
+wheel: build
+	@cmake --build $(BUILD) --target wheel
 
 bench: deps
 	@PLEXO_EXTRA=bench bash scripts/install-deps.sh
@@ -45,4 +49,4 @@ package: build
 	@cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf build build-*
+	rm -rf build build-* dist

@@ -26,3 +26,14 @@ foreach(s module_table rnd gettime profile fixed_results scene_first)
 endforeach()
 plexo_script_test(NAME host.exit_systemexit SCRIPT ${here}/host/exit_three.py STATUS 3
                   STDOUT "before SystemExit" PROGRAMS plexo3 python3)
+
+# The wheel: written, installed offline into a new virtual environment, imported, run.
+if(NOT PLEXO_SANITIZE)  # the venv's python is not instrumented
+  get_property(wheel_version GLOBAL PROPERTY PLEXO_WHEEL_VERSION)
+  add_test(NAME script.python3.wheel
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/wheel_install.py
+                   --python3 ${Python3_EXECUTABLE}
+                   --make-wheel ${CMAKE_SOURCE_DIR}/tools/wheel/make_wheel.py
+                   --module $<TARGET_FILE:plexo_abi3> --version ${wheel_version})
+  set_tests_properties(script.python3.wheel PROPERTIES TIMEOUT 240)
+endif()
