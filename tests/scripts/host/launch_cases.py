@@ -7,9 +7,11 @@ T/seen, fields separated by zero bytes."""
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 # In the syntax both interpreters read; Python 3 gives the names back as bytes with fsencode.
 REPORT = (b"import sys, os\n"
@@ -118,6 +120,21 @@ def sibling(c):
     assert c.status == 0 and b"launched" in c.out, (c.status, c.err)
 
 
+def ctrl_c(c):
+    # Ctrl+C while the loop waits in flipbuffer: KeyboardInterrupt, its traceback, status 1.
+    c.write(b"main.py", b"import sys, plexo\nplexo.init_plexo(1, 64, 48)\n"
+                        b"sys.stdout.write('looping\\n'); sys.stdout.flush()\n"
+                        b"while True:\n    plexo.flipbuffer(0)\n")
+    p = subprocess.Popen([c.plexo], cwd=os.path.join(c.top, "run"), stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    assert p.stdout.readline() == b"looping\n"
+    time.sleep(0.5)
+    p.send_signal(signal.SIGINT)
+    out, err = p.communicate(timeout=20)
+    assert p.returncode == 1, (p.returncode, err)
+    assert b"flipbuffer" in err and b"\nplexo: KeyboardInterrupt" in err, err
+
+
 def argv(c):
     c.write(b"args.py")
     args = ["args.py", "two words", "--flag", "", "\u00e9", "a'b\\c"]
@@ -125,7 +142,7 @@ def argv(c):
 
 
 CASES = {f.__name__: f for f in [default_main, relative, windows_name, odd_names, injection,
-                                 missing, missing_main, sibling, argv]}
+                                 missing, missing_main, sibling, ctrl_c, argv]}
 
 
 def main():

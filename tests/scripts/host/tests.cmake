@@ -20,7 +20,7 @@ plexo_script_test(NAME host.clipboard SCRIPT clipboard.py)
 # Launch cases that need file names no repository should hold (a quote, a newline byte, ...):
 # the driver makes them in a temporary folder and starts the program itself.
 # The same cases for plexo3 (script.host.launch3.<case>).
-foreach(case default_main relative windows_name odd_names injection missing missing_main sibling argv)
+foreach(case default_main relative windows_name odd_names injection missing missing_main sibling ctrl_c argv)
   add_test(NAME script.host.launch.${case}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/launch_cases.py
                    --plexo $<TARGET_FILE:plexo> ${case})
