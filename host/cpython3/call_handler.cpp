@@ -197,8 +197,11 @@ PyMethodDef table[max_handlers + 1] = {};
 PyModuleDef module_def = {};
 bool defined = false;
 bool executed = false;
+PyObject* create_module(PyObject* spec, PyModuleDef* def);
 int exec_module(PyObject* module);
-PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec_module)}, {0, nullptr}};
+PyModuleDef_Slot slots[] = {{Py_mod_create, reinterpret_cast<void*>(create_module)},
+                            {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
+                            {0, nullptr}};
 
 PyObject* frame(int n, PyObject* args) {
     const bound_row& row = bound[n];
@@ -240,19 +243,56 @@ constexpr std::array<PyCFunction, sizeof...(N)> make_handlers(std::integer_seque
 
 constexpr auto handlers = make_handlers(std::make_integer_sequence<int, max_handlers>());
 
-// The module is made with multi-phase initialisation so that every later attempt to make
-// it again runs exec_module: a second import after removing it from sys.modules, and
-// importlib.reload, both come here and are refused instead of starting over on an engine
-// that exists once.
+const char* const made_once =
+    "plexo: the module is made once per process and cannot be made again (a second import "
+    "after removing it from sys.modules, or importlib.reload); keep using the module "
+    "imported first";
+
+// importlib.reload gives a made module its spec again before it would run exec_module
+// (which the interpreter skips for a module made once): refused there.
+int module_setattro(PyObject* self, PyObject* name, PyObject* value) {
+    if (executed && PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, "__spec__") == 0) {
+        PyErr_SetString(PyExc_ImportError, made_once);
+        return -1;
+    }
+    return PyObject_GenericSetAttr(self, name, value);
+}
+
+// The module's type: a module type whose only difference is module_setattro.
+PyObject* module_type() {
+    static PyObject* type = [] {
+        static PyType_Slot type_slots[] = {{Py_tp_setattro, reinterpret_cast<void*>(module_setattro)},
+                                           {0, nullptr}};
+        static PyType_Spec spec = {"plexo.module", 0, 0, Py_TPFLAGS_DEFAULT, type_slots};
+        PyObject* bases = PyTuple_Pack(1, reinterpret_cast<PyObject*>(&PyModule_Type));
+        PyObject* t = bases ? PyType_FromSpecWithBases(&spec, bases) : nullptr;
+        Py_XDECREF(bases);
+        return t;
+    }();
+    return type;
+}
+
+PyObject* create_module(PyObject* spec, PyModuleDef*) {
+    if (executed) {
+        PyErr_SetString(PyExc_ImportError, made_once);
+        return nullptr;
+    }
+    PyObject* type = module_type();
+    PyObject* name = type ? PyObject_GetAttrString(spec, "name") : nullptr;
+    PyObject* module = name ? PyObject_CallFunctionObjArgs(type, name, nullptr) : nullptr;
+    Py_XDECREF(name);
+    return module;
+}
+
+// The module is made with multi-phase initialisation so that a second import after
+// removing it from sys.modules comes back here (and to create_module) and is refused
+// instead of starting over on an engine that exists once.
 int exec_module(PyObject*) {
     if (!executed) {
         executed = true;
         return 0;
     }
-    PyErr_SetString(PyExc_ImportError,
-                    "plexo: the module is made once per process and cannot be made again (a "
-                    "second import after removing it from sys.modules, or importlib.reload); "
-                    "keep using the module imported first");
+    PyErr_SetString(PyExc_ImportError, made_once);
     return -1;
 }
 
