@@ -24,6 +24,9 @@ class Way:
         else:
             cmd, cwd = [self.a.python3, script] + list(args), top
             env["PYTHONPATH"] = self.a.module_dir
+            if self.a.preload:  # a sanitizer runtime, first into the uninstrumented python3
+                env["LD_PRELOAD"] = self.a.preload
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         return subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
 
@@ -117,6 +120,7 @@ def main():
     ap.add_argument("--plexo3", required=True)
     ap.add_argument("--python3", required=True)
     ap.add_argument("--module-dir", required=True)
+    ap.add_argument("--preload")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
     a.plexo3 = os.path.realpath(a.plexo3)

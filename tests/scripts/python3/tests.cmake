@@ -13,11 +13,15 @@ plexo_script_test(NAME python3.module_once SCRIPT module_once.py STDOUT "module 
 
 # Launch cases of plexo3 and of python3 with the extension (coding lines, syntax errors,
 # exit statuses, Ctrl+C, missing scripts, sibling modules): the driver makes the files.
+set(preload)
+if(PLEXO_ASAN_RUNTIME)
+  set(preload --preload ${PLEXO_ASAN_RUNTIME})
+endif()
 foreach(case coding_line syntax_error exit_three missing sibling ctrl_c)
   add_test(NAME script.python3.launch.${case}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/launch3_cases.py
                    --plexo3 $<TARGET_FILE:plexo3> --python3 ${Python3_EXECUTABLE}
-                   --module-dir $<TARGET_FILE_DIR:plexo_abi3> ${case})
+                   --module-dir $<TARGET_FILE_DIR:plexo_abi3> ${preload} ${case})
 endforeach()
 
 # Shared scripts (written in the syntax both interpreters read) under Python 3 as well.
