@@ -74,7 +74,11 @@ if(TARGET ${PLEXO_PYTHON3_MODULE})
       set(site lib/${py3}/site-packages)
     endif()
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${site}\" TYPE SHARED_LIBRARY
-         FILES \"$<TARGET_FILE:${PLEXO_PYTHON3_MODULE}>\")")
+         FILES \"$<TARGET_FILE:${PLEXO_PYTHON3_MODULE}>\")
+    if(CMAKE_INSTALL_DO_STRIP)  # as install(TARGETS) strips: the package asks for it
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${site}/$<TARGET_FILE_NAME:${PLEXO_PYTHON3_MODULE}>\")
+    endif()")
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -27,4 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libpython2.7)
+# The Python 3 module is imported by the system's python3 (dpkg-shlibdeps cannot see that).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3 (>= 3.8)")
 include(CPack)

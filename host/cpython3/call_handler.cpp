@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,10 +63,6 @@ private:
 class parsed_args final : public method_args {
 public:
     parsed_args(PyObject* args, arg_slot* slots) : args_(args), slots_(slots) {}
-    ~parsed_args() override {
-        for (int k = 0; made_ != 0; ++k, made_ >>= 1)
-            if (made_ & 1u) reader(k)->~list_reader();
-    }
     parsed_args(const parsed_args&) = delete;
     parsed_args& operator=(const parsed_args&) = delete;
 
@@ -83,14 +80,7 @@ public:
         return s;
     }
     bool is_list(int index) override { return PyList_Check(object(index)); }
-    number_list& numbers(int index) override {
-        PyObject* list = object(index);
-        const unsigned bit = 1u << index;
-        list_reader* r = reader(index);
-        if (made_ & bit) r->~list_reader();
-        made_ |= bit;
-        return *new (r) list_reader(list);
-    }
+    number_list& numbers(int index) override { return readers_[slot_index(index)].emplace(object(index)); }
     std::vector<std::string> texts(int index) override {
         PyObject* list = object(index);
         std::vector<std::string> out;
@@ -123,23 +113,22 @@ public:
     }
 
 private:
-    const arg_slot& slot(int index) const {
+    static int slot_index(int index) {
         if (index < 0 || index >= max_arguments)
             throw script_error(error_kind::runtime_error, "argument index out of range");
-        return slots_[index];
+        return index;
     }
+    const arg_slot& slot(int index) const { return slots_[slot_index(index)]; }
     PyObject* object(int index) const {
         PyObject* o = slot(index).o;
         if (!o) throw script_error(error_kind::runtime_error, "argument not given");
         return o;
     }
-    list_reader* reader(int index) { return reinterpret_cast<list_reader*>(storage_[index]); }
 
     PyObject* args_;  // the argument tuple, borrowed
     arg_slot* slots_;
     PyThreadState* saved_ = nullptr;
-    unsigned made_ = 0;
-    alignas(list_reader) unsigned char storage_[max_arguments][sizeof(list_reader)];
+    std::optional<list_reader> readers_[max_arguments];  // made on first use only
 };
 
 PyObject* build(const method_result& r) {

@@ -4,24 +4,18 @@
 from __future__ import print_function
 import os
 import resource
+import sys
+sys.path.insert(0, os.getcwd())  # the helpers lie beside the script
 import plexo
+from plexo_testlib import expect
 
-def raises(exc, f, *args):
-    try:
-        f(*args)
-    except exc as e:
-        return str(e)
-    except Exception as e:
-        raise AssertionError("%s%r raised %s(%s), expected %s" % (f.__name__, args, type(e).__name__, e, exc.__name__))
-    raise AssertionError("%s%r did not raise %s" % (f.__name__, args, exc.__name__))
 
 def nothing_left():
-    assert "no scene yet" in raises(RuntimeError, plexo.scn_clear, 0)
+    expect(RuntimeError, "no scene yet", plexo.scn_clear, 0)
     assert plexo.getshader("shader2d") == 0    # no routine stayed registered
 
 open("window.bmp", "wb").write(b"BM" + b"\x00" * 60)
-message = raises(IOError, plexo.init_plexo, 0, 160, 120)
-assert "window.bmp" in message, message
+expect(IOError, "window.bmp", plexo.init_plexo, 0, 160, 120)
 nothing_left()
 os.remove("window.bmp")
 
@@ -31,7 +25,7 @@ if not os.environ.get("ASAN_OPTIONS"):
     used = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
     soft, hard = resource.getrlimit(resource.RLIMIT_AS)
     resource.setrlimit(resource.RLIMIT_AS, (used + (200 << 20), hard))
-    raises(MemoryError, plexo.init_plexo, 1, 4000, 4000)
+    expect(MemoryError, "", plexo.init_plexo, 1, 4000, 4000)
     resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
     nothing_left()
 

@@ -13,7 +13,7 @@ plexo_script_test(NAME host.fixed_results SCRIPT fixed_results.py)
 plexo_script_test(NAME host.imports SCRIPT imports.py)
 plexo_script_test(NAME host.scene_first SCRIPT scene_first.py)
 plexo_script_test(NAME host.init_plexo SCRIPT init_plexo.py)
-plexo_script_test(NAME host.init_rollback SCRIPT init_rollback.py STDOUT "rollback checked"
+plexo_script_test(NAME host.init_rollback SCRIPT init_rollback.py FIXTURES ../lib STDOUT "rollback checked"
                   PROGRAMS plexo plexo3 python3)
 plexo_script_test(NAME host.clipboard SCRIPT clipboard.py)
 

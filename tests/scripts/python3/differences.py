@@ -5,27 +5,10 @@
 import os
 import struct
 import sys
-import zlib
 
+sys.path.insert(0, os.getcwd())  # the helpers lie beside the script
 import plexo
-
-
-def raises(exc, f, *args):
-    try:
-        f(*args)
-    except exc as e:
-        return str(e)
-    except Exception as e:
-        raise AssertionError("%s%r raised %s(%s), expected %s" % (f.__name__, args, type(e).__name__, e, exc.__name__))
-    raise AssertionError("%s%r did not raise %s" % (f.__name__, args, exc.__name__))
-
-
-def png(width, height, rgb):
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+from plexo_testlib import expect
 
 
 def bmp(width, height, rgb):
@@ -50,10 +33,9 @@ for text in ["t\u20ac", b"t\xe9", bytearray(b"t")]:
     assert plexo.fnt_parout(0, 100, 10, 30, 0xFFFFFF, 0, text) == 1
     assert plexo.fnt_textout3d(0, 10, 50, 1.5, 0xFFFFFF, 0, text) == 1
 # "S" refuses what is not text, in the parser's words.
-message = raises(TypeError, size, 0, 5)
-assert message.endswith("argument 2 must be str, bytes or bytearray, not int"), message
-raises(TypeError, plexo.tx_load, 1, None, 0)
-raises(TypeError, plexo.db_exec, 1.5)
+expect(TypeError, "argument 2 must be str, bytes or bytearray, not int", size, 0, 5)
+expect(TypeError, "not NoneType", plexo.tx_load, 1, None, 0)
+expect(TypeError, "not float", plexo.db_exec, 1.5)
 
 # Names: the file-system encoding (UTF-8 on disk); bytes as they are.
 open("caf\xe9.bmp", "wb").write(bmp(4, 4, (255, 0, 0)))
@@ -67,8 +49,8 @@ assert plexo.getshader("SHADER2D") == plexo.getshader(b"shader2d") == 9
 
 # A file that exists but cannot be decoded: OSError (IOError is the same class).
 open("bad.png", "wb").write(b"\x89PNG\r\n\x1a\n" + b"\x00" * 40)
-message = raises(OSError, plexo.tx_load, 3, "bad.png", 0)
-assert "bad.png" in message and IOError is OSError, message
+expect(OSError, "bad.png", plexo.tx_load, 3, "bad.png", 0)
+assert IOError is OSError
 
 # The clipboard gives str, read as Latin-1; what Latin-1 cannot hold went as "?".
 assert plexo.toclipboard("caf\xe9 \u20ac") == 1

@@ -1,7 +1,12 @@
 # Hostile conversions: a __str__, __index__ or __float__ that raises, or that calls back into
 # the module, leaves the engine as it was, and the call that met it raises the script's
 # error (or finishes with what the re-entering call did).
+import os
+import sys
+
+sys.path.insert(0, os.getcwd())  # the helpers lie beside the script
 import plexo
+from plexo_testlib import expect
 
 
 class Raises:
@@ -35,31 +40,23 @@ class Reenters:
         return 5.0
 
 
-def fails(exc, f, *args):
-    try:
-        f(*args)
-    except exc:
-        return
-    raise AssertionError("%s%r did not raise %s" % (f.__name__, args, exc.__name__))
-
-
 # Before the window: a title that cannot be made opens nothing.
-fails(KeyError, plexo.init_plexo, 1, 64, 48, [], Raises(KeyError))
-fails(RuntimeError, plexo.scn_clear, 0)   # still no scene
-fails(ZeroDivisionError, plexo.init_plexo, Raises(ZeroDivisionError), 64, 48)
+expect(KeyError, "", plexo.init_plexo, 1, 64, 48, [], Raises(KeyError))
+expect(RuntimeError, "", plexo.scn_clear, 0)   # still no scene
+expect(ZeroDivisionError, "", plexo.init_plexo, Raises(ZeroDivisionError), 64, 48)
 assert plexo.init_plexo(1, 64, 48, [], "hostile") == [0, 0]  # the pair was not touched
 
 sh = plexo.getshader("shader2d")
 for bad in [Raises(KeyError), Raises(MemoryError)]:
-    fails(type(bad.exc("")), plexo.draw_sprite, 1, 0, 0, bad, 8, 0, 0, 8, 8, sh)
-    fails(TypeError, plexo.tx_load, 1, bad, 0)                 # "S" refuses it first
-    fails(TypeError, plexo.fnt_textout, 0, 0, 0, 0, 0, bad)
-    fails(type(bad.exc("")), plexo.scn_background, bad)
-    fails(type(bad.exc("")), plexo.toclipboard, bad)
-    fails(type(bad.exc("")), plexo.getshader, bad)
-    fails(type(bad.exc("")), plexo.draw_poly, 1, [0, 0, 0, 0, 8, 0, bad, 0, 8, 8, 0, 0], sh)
-    fails(type(bad.exc("")), plexo.draw_mesh, 1, [0, 0, 8, 0, 8, 8], [0, 0, 8, 0, bad, 8], [0, 1, 2, -1], sh)
-    fails(type(bad.exc("")), plexo.draw_mesh, 1, [0, 0, 8, 0, 8, 8], [0, 0, 8, 0, 8, 8], [0, 1, bad, -1], sh)
+    expect(type(bad.exc("")), "", plexo.draw_sprite, 1, 0, 0, bad, 8, 0, 0, 8, 8, sh)
+    expect(TypeError, "", plexo.tx_load, 1, bad, 0)                 # "S" refuses it first
+    expect(TypeError, "", plexo.fnt_textout, 0, 0, 0, 0, 0, bad)
+    expect(type(bad.exc("")), "", plexo.scn_background, bad)
+    expect(type(bad.exc("")), "", plexo.toclipboard, bad)
+    expect(type(bad.exc("")), "", plexo.getshader, bad)
+    expect(type(bad.exc("")), "", plexo.draw_poly, 1, [0, 0, 0, 0, 8, 0, bad, 0, 8, 8, 0, 0], sh)
+    expect(type(bad.exc("")), "", plexo.draw_mesh, 1, [0, 0, 8, 0, 8, 8], [0, 0, 8, 0, bad, 8], [0, 1, 2, -1], sh)
+    expect(type(bad.exc("")), "", plexo.draw_mesh, 1, [0, 0, 8, 0, 8, 8], [0, 0, 8, 0, 8, 8], [0, 1, bad, -1], sh)
 
 # Calls back into the module while its arguments are read: each call completes.
 r = Reenters()

@@ -4,10 +4,10 @@
 if(TARGET plexo-mkfont AND PLEXO_FONTS_AVAILABLE)
   # The text scripts' font, made by text/tests.cmake.
   plexo_script_test(NAME python3.differences SCRIPT differences.py
-                    FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/text-fixtures
+                    FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/text-fixtures ../lib
                     STDOUT "python 3 differences ok" PROGRAMS plexo3 python3)
 endif()
-plexo_script_test(NAME python3.hostile SCRIPT hostile.py STDOUT "hostile ok" PROGRAMS plexo3 python3)
+plexo_script_test(NAME python3.hostile SCRIPT hostile.py FIXTURES ../lib STDOUT "hostile ok" PROGRAMS plexo3 python3)
 plexo_script_test(NAME python3.module_once SCRIPT module_once.py STDOUT "module once ok"
                   PROGRAMS plexo3 python3)
 
