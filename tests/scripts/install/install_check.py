@@ -116,6 +116,9 @@ def check_tree(root, scratch, ver):
     modules = glob.glob(os.path.join(root, "lib", "python3*", "*-packages", "plexo*.so"))
     if modules:
         env = dict(os.environ, PYTHONPATH=os.path.dirname(modules[0]))
+        if os.environ.get("PLEXO_TEST_PRELOAD"):  # a sanitizer build: its runtime goes first
+            env.update(LD_PRELOAD=os.environ["PLEXO_TEST_PRELOAD"],
+                       ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         out = must([sys.executable, "-c", "import plexo; print(plexo.__file__)"], "import plexo", env=env)
         expect(out.startswith(os.path.dirname(modules[0])), "python3 imported plexo from %s" % out)
     else:

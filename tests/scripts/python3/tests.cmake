@@ -1,4 +1,4 @@
-# Python 3: what differs from Python 2 (design: "What a Python 3 script sees"), through both
+# Python 3: what differs from Python 2 (docs/python3.md), through both
 # ways in (plexo3, and python3 importing build/python/plexo.abi3.so), the launch of plexo3,
 # Ctrl+C, and a representative subset of the shared scripts.
 if(TARGET plexo-mkfont AND PLEXO_FONTS_AVAILABLE)
@@ -42,3 +42,11 @@ if(NOT PLEXO_SANITIZE)  # the venv's python is not instrumented
                    --module $<TARGET_FILE:plexo_abi3> --version ${wheel_version})
   set_tests_properties(script.python3.wheel PROPERTIES TIMEOUT 240)
 endif()
+
+# Closing the window: status 0, Python 3's buffered output written out (alone on the X server).
+plexo_script_test(NAME python3.window_close SCRIPT window_close.py FIXTURES ../lib TIMEOUT 60
+                  STDOUT "printed before the close" STDERR "written to stderr before the close"
+                  CHECK ${CMAKE_CURRENT_LIST_DIR}/../display/display_close_check.py
+                  PROGRAMS plexo3 python3)
+set_tests_properties(script.python3.window_close.py3 script.python3.window_close.ext
+                     PROPERTIES RUN_SERIAL TRUE)
