@@ -4,6 +4,7 @@
 //   object; errors from the work become the interpreter's exceptions here (IOError is
 //   OSError). Also the argument readers the work uses and the result builder.
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -23,6 +24,23 @@ constexpr int max_handlers = 64;
 
 [[noreturn]] void pending() { throw script_error(error_kind::pending, "interpreter error"); }
 
+// Owns one reference.
+struct held {
+    PyObject* o;
+    explicit held(PyObject* p) : o(p) {}
+    ~held() { Py_XDECREF(o); }
+    held(const held&) = delete;
+    held& operator=(const held&) = delete;
+};
+
+// The interpreter's error for `item` replaced by number_out_of_range with its str() form.
+[[noreturn]] void out_of_range(PyObject* item) {
+    PyErr_Clear();
+    std::string text;
+    if (!text_bytes(item, text)) pending();
+    throw number_out_of_range{std::move(text)};
+}
+
 // A script list read element by element through the list API. Each item is held by a
 // reference of our own while it is converted: its __float__ or __index__ may change the list.
 class list_reader final : public number_list {
@@ -36,17 +54,29 @@ public:
         return n;
     }
     double number(int64_t index) override {
-        PyObject* item = get(index);
-        const double v = PyFloat_AsDouble(item);
-        Py_DECREF(item);
-        if (v == -1.0 && PyErr_Occurred()) pending();
+        held item(get(index));
+        const double v = PyFloat_AsDouble(item.o);
+        if (v == -1.0 && PyErr_Occurred()) {
+            if (PyErr_ExceptionMatches(PyExc_OverflowError)) out_of_range(item.o);
+            pending();
+        }
         return v;
     }
     int64_t integer(int64_t index) override {
-        PyObject* item = get(index);
-        const long v = PyLong_AsLong(item);
-        Py_DECREF(item);
-        if (v == -1 && PyErr_Occurred()) pending();
+        held item(get(index));
+        // As Python 2's int(): a float is cut toward zero (Python 3's own PyLong_AsLong
+        // refuses floats, and scripts written for both pass w / 2); nan, the infinities
+        // and values beyond 64 bits have no whole value here.
+        if (PyFloat_Check(item.o)) {
+            const double d = PyFloat_AsDouble(item.o);
+            if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) out_of_range(item.o);
+            return static_cast<int64_t>(d);
+        }
+        const long v = PyLong_AsLong(item.o);
+        if (v == -1 && PyErr_Occurred()) {
+            if (PyErr_ExceptionMatches(PyExc_OverflowError)) out_of_range(item.o);
+            pending();
+        }
         return v;
     }
 

@@ -58,6 +58,14 @@ for bad in [Raises(KeyError), Raises(MemoryError)]:
     expect(type(bad.exc("")), "", plexo.draw_mesh, 1, [0, 0, 8, 0, 8, 8], [0, 0, 8, 0, bad, 8], [0, 1, 2, -1], sh)
     expect(type(bad.exc("")), "", plexo.draw_mesh, 1, [0, 0, 8, 0, 8, 8], [0, 0, 8, 0, 8, 8], [0, 1, bad, -1], sh)
 
+# Numbers in lists as under Python 2: a float where a whole number goes is cut toward zero;
+# nan, the infinities and numbers too large are the ValueError naming the element.
+assert plexo.draw_mesh(1, [0, 0, 8, 0, 8, 8], [0, 0, 8.9, 0, 0, 8], [0.0, 1.9, 2, -1], sh) == 1
+for bad in [float("nan"), float("inf"), -float("inf"), 2 ** 63, 10 ** 400]:
+    expect(ValueError, "draw_poly: vtx[0] must be a number", plexo.draw_poly, 1, [bad, 0, 0, 0, 8, 0, 0, 0, 8, 8, 0, 0], sh)
+    expect(ValueError, "draw_poly: vtx[2] must be in", plexo.draw_poly, 1, [0, 0, bad, 0, 8, 0, 0, 0, 8, 8, 0, 0], sh)
+    expect(ValueError, "draw_mesh: faces[1] must be in", plexo.draw_mesh, 1, [0, 0, 8, 0, 8, 8], [0, 0, 8, 0, 0, 8], [0, bad, 2, -1], sh)
+
 # Calls back into the module while its arguments are read: each call completes.
 r = Reenters()
 assert plexo.draw_sprite(1, 0, 0, r, 8, 0, 0, 8, 8, sh) == 1
