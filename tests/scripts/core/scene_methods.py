@@ -86,7 +86,7 @@ plexo.scn_setclip(0, 0, W, H)
 plexo.draw_sprite(3, 0, 0, W, H, 0, 0, W, H, sh2d)
 before = frame()
 r = plexo.copy_buffer(2)
-assert r == 1 and type(r) is long, repr(r)
+assert r == 1 and type(r) is LONG, repr(r)
 assert plexo.copy_buffer(5, 99) == 1
 assert frame() == before
 for b in (8, -1):

@@ -12,7 +12,7 @@ TITLE = "draw2d errors"
 inf = float("inf")
 nan = float("nan")
 
-shutil.copy(sys.argv[2], "shader.dll")  # argv: program, script, library
+shutil.copy(sys.argv[-1], "shader.dll")  # the library: the last argument
 write("tex.png", png(64, 64, lambda u, v: (u * 4) << 16 | (v * 4) << 8 | 0x80))
 plexo.init_plexo(1, W, H, ["NoSuchRoutine"], TITLE)
 sh2d = plexo.getshader("shader2d")

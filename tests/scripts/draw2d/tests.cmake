@@ -4,7 +4,8 @@
 # on top.
 set(draw2d_own_x xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
 plexo_script_test(NAME draw2d.pixels SCRIPT draw2d_pixels.py FIXTURES ../lib STDOUT ok
-                  WRAP ${draw2d_own_x})
+                  WRAP ${draw2d_own_x} PROGRAMS ${PLEXO_EVERY_WAY})
 add_library(draw2d_no_routines MODULE ${CMAKE_CURRENT_LIST_DIR}/no_routines.c)
 plexo_script_test(NAME draw2d.errors SCRIPT draw2d_errors.py FIXTURES ../lib
-                  ARGS $<TARGET_FILE:draw2d_no_routines> STDOUT ok WRAP ${draw2d_own_x})
+                  ARGS $<TARGET_FILE:draw2d_no_routines> STDOUT ok WRAP ${draw2d_own_x}
+                  PROGRAMS ${PLEXO_BOTH})

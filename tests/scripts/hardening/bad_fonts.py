@@ -13,14 +13,14 @@ plexo.init_plexo(1, W, H)
 good = open("two.fnt", "rb").read()   # glyphs 'A' and 'B', 8 x 12, atlas of 12 rows
 
 def record(code, u, v, w, h, xoff):
-    return "".join(chr(b) for b in (code, u, v, w, h, xoff + 64))
+    return bytes(bytearray((code, u, v, w, h, xoff + 64)))
 
 write("trunc-records.fnt", good[:5])
 write("trunc-atlas.fnt", good[:len(good) - 100])
-write("no-rows.fnt", chr(255) + "".join(record(i, i, 0, 8, 12, 0) for i in range(255)) + chr(0))
-write("outside.fnt", chr(2) + record(65, 250, 240, 255, 255, -64) + record(66, 0, 10, 30, 200, 191) +
-      chr(1) + "\x00" * 256)
-write("empty.fnt", "")
+write("no-rows.fnt", b"\xff" + b"".join(record(i, i, 0, 8, 12, 0) for i in range(255)) + b"\x00")
+write("outside.fnt", b"\x02" + record(65, 250, 240, 255, 255, -64) + record(66, 0, 10, 30, 200, 191) +
+      b"\x01" + b"\x00" * 256)
+write("empty.fnt", b"")
 
 text = "AB" * 20 + "".join(chr(i) for i in range(256))
 plexo.fnt_init(1, "two.fnt")

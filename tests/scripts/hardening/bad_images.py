@@ -15,12 +15,12 @@ bmp = open("true.bmp", "rb").read()
 
 cases = [
     ("trunc.png", png[:len(png) // 2]),
-    ("crc.png", png[:16] + "\x00\x00\x10\x00" + png[20:]),       # IHDR no longer matches its CRC
-    ("garbage.png", "\x89PNG\r\n\x1a\n" + "\xff" * 40),
+    ("crc.png", png[:16] + b"\x00\x00\x10\x00" + png[20:]),       # IHDR no longer matches its CRC
+    ("garbage.png", b"\x89PNG\r\n\x1a\n" + b"\xff" * 40),
     ("trunc.jpg", jpg[:len(jpg) * 2 // 3]),                      # data ends early
-    ("garbage.jpg", "\xff\xd8\xff\xe0" + "\x00" * 40),
+    ("garbage.jpg", b"\xff\xd8\xff\xe0" + b"\x00" * 40),
     ("trunc.bmp", bmp[:30]),
-    ("garbage.bmp", "BM" + "\xff" * 60),
+    ("garbage.bmp", b"BM" + b"\xff" * 60),
     ("huge.png", png_declaring(20000, 20000)),
     ("huge.jpg", jpeg_declaring(jpg, 20000, 20000)),
     ("huge.bmp", bmp_declaring(20000, 20000)),

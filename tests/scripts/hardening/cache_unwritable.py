@@ -8,7 +8,7 @@ from plexo_testlib import *
 
 W, H = 160, 120
 
-write("cache", "not a folder")
+write("cache", b"not a folder")
 plexo.init_plexo(1, W, H)
 plexo.scn_clear(0)
 plexo.tx_load(4, "true.bmp", 0)       # a BMP gets a JPEG cache copy, which cannot be written

@@ -5,7 +5,9 @@ def check(run):
     tb = err.find("Traceback (most recent call last):")
     assert tb >= 0, "no traceback"
     assert "in divide" in err, "traceback lacks the failing function"
-    line = "plexo: ZeroDivisionError: integer division or modulo by zero"
     last = err.rstrip("\n").split("\n")[-1]
-    assert last == line, "last line of stderr is %r" % last
+    # the interpreter's own message: Python 2's, or Python 3's
+    assert last in ("plexo: ZeroDivisionError: integer division or modulo by zero",
+                    "plexo: ZeroDivisionError: division by zero"), "last line of stderr is %r" % last
+    line = last
     assert err.find(line) > tb, "the error line must follow the traceback"

@@ -1,6 +1,7 @@
 # init_plexo: the result pair, a second call that changes nothing, and the list arguments
 # of the drawing methods once the scene exists.
 from __future__ import print_function
+import sys
 import plexo
 
 def raises(exc, f, *args):
@@ -19,8 +20,10 @@ assert plexo.init_plexo(1, 100, 100, ["shadernormal"], "Second") == [640, 480]
 assert plexo.init_plexo(0, 50, 50) == [100, 100]
 assert plexo.init_plexo(1, 320, 240) == [50, 50]
 
-# A title whose str() cannot be made fails before anything is stored.
-raises(UnicodeEncodeError, plexo.init_plexo, 1, 7, 7, None, u"caf\xe9")
+# A title whose str() cannot be made fails before anything is stored (Python 3 draws such
+# characters as "?": python3/differences.py).
+if sys.version_info[0] == 2:
+    raises(UnicodeEncodeError, plexo.init_plexo, 1, 7, 7, None, u"caf\xe9")
 assert plexo.init_plexo(1, 320, 240) == [320, 240]
 
 # The fourteen built-in shaders are registered once, by the call that opened the display.

@@ -2,17 +2,18 @@
 # its calling conventions, the frame-loop and utility methods.
 plexo_script_test(NAME host.exit_normal SCRIPT exit_normal.py STDOUT "script ran to its end")
 plexo_script_test(NAME host.exit_systemexit SCRIPT exit_three.py STATUS 3 STDOUT "before SystemExit")
-plexo_script_test(NAME host.exit_error SCRIPT exit_error.py STATUS 1 CHECK exit_error_check.py)
+plexo_script_test(NAME host.exit_error SCRIPT exit_error.py STATUS 1 CHECK exit_error_check.py
+                  PROGRAMS ${PLEXO_BOTH})
 plexo_script_test(NAME host.module_table SCRIPT module_table.py)
-plexo_script_test(NAME host.arguments SCRIPT arguments.py)
-plexo_script_test(NAME host.results SCRIPT results.py)
+plexo_script_test(NAME host.arguments SCRIPT arguments.py PROGRAMS ${PLEXO_EVERY_WAY})
+plexo_script_test(NAME host.results SCRIPT results.py PROGRAMS ${PLEXO_EVERY_WAY})
 plexo_script_test(NAME host.rnd SCRIPT rnd.py)
 plexo_script_test(NAME host.gettime SCRIPT gettime.py)
 plexo_script_test(NAME host.profile SCRIPT profile.py)
 plexo_script_test(NAME host.fixed_results SCRIPT fixed_results.py)
 plexo_script_test(NAME host.imports SCRIPT imports.py)
 plexo_script_test(NAME host.scene_first SCRIPT scene_first.py)
-plexo_script_test(NAME host.init_plexo SCRIPT init_plexo.py)
+plexo_script_test(NAME host.init_plexo SCRIPT init_plexo.py PROGRAMS ${PLEXO_EVERY_WAY})
 plexo_script_test(NAME host.init_rollback SCRIPT init_rollback.py FIXTURES ../lib STDOUT "rollback checked"
                   PROGRAMS plexo plexo3 python3)
 plexo_script_test(NAME host.clipboard SCRIPT clipboard.py)

@@ -1,5 +1,6 @@
-# plexo_testlib.py -- the one helper module of the end-to-end scripts (Python 2, run inside
-# plexo). Scripts find it in their own folder (they add os.getcwd() to sys.path);
+# plexo_testlib.py -- the one helper module of the end-to-end scripts (run inside plexo,
+# plexo3 or python3 with the extension module: the syntax both interpreters read, file data as
+# bytes). Scripts find it in their own folder (they add os.getcwd() to sys.path);
 # tests.cmake lists ../lib among the FIXTURES. Sections:
 #   files        image files the scripts write, also malformed ones
 #   screenshots  the window read back with xwd; the screen read with XGetImage; closing,
@@ -38,16 +39,16 @@ def png(width, height, colour, alpha=False):
     """An 8-bit true-colour PNG; colour(x, y) gives 0xAARRGGBB (alpha used when alpha=True)."""
     rows = []
     for y in range(height):
-        row = ["\x00"]
+        row = [b"\x00"]
         for x in range(width):
             c = colour(x, y)
             row.append(struct.pack("BBB", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF))
             if alpha:
-                row.append(chr((c >> 24) & 0xFF))
-        rows.append("".join(row))
+                row.append(struct.pack("B", (c >> 24) & 0xFF))
+        rows.append(b"".join(row))
     ihdr = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
-    return ("\x89PNG\r\n\x1a\n" + png_chunk("IHDR", ihdr) +
-            png_chunk("IDAT", zlib.compress("".join(rows))) + png_chunk("IEND", ""))
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) +
+            png_chunk(b"IDAT", zlib.compress(b"".join(rows))) + png_chunk(b"IEND", b""))
 
 
 def bmp(width, height, colour):
@@ -55,32 +56,32 @@ def bmp(width, height, colour):
     pad = (4 - (width * 3) % 4) % 4
     rows = []
     for y in range(height - 1, -1, -1):
-        rows.append("".join(struct.pack("BBB", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF)
-                            for c in [colour(x, y) for x in range(width)]) + "\x00" * pad)
-    pixels = "".join(rows)
+        rows.append(b"".join(struct.pack("BBB", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF)
+                            for c in [colour(x, y) for x in range(width)]) + b"\x00" * pad)
+    pixels = b"".join(rows)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    return struct.pack("<2sIHHI", "BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
+    return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
 
 
 def png_declaring(width, height, data_rows=1):
     """A well-formed PNG whose header declares width x height but carries few rows."""
     ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    raw = ("\x00" + "\x10\x20\x30" * 4) * data_rows
-    return ("\x89PNG\r\n\x1a\n" + png_chunk("IHDR", ihdr) + png_chunk("IDAT", zlib.compress(raw)) +
-            png_chunk("IEND", ""))
+    raw = (b"\x00" + b"\x10\x20\x30" * 4) * data_rows
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", zlib.compress(raw)) +
+            png_chunk(b"IEND", b""))
 
 
 def bmp_declaring(width, height):
     """A BMP whose header declares width x height with almost no pixel data."""
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 0, 0, 2835, 2835, 0, 0)
-    pixels = "\x00" * 64
-    head = struct.pack("<2sIHHI", "BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    pixels = b"\x00" * 64
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
     return head + info + pixels
 
 
 def jpeg_declaring(jpeg, width, height):
     """The JPEG with its frame header (SOF0) patched to declare width x height."""
-    i = jpeg.find("\xff\xc0")
+    i = jpeg.find(b"\xff\xc0")
     assert i > 0, "no SOF0 marker"
     return jpeg[:i + 5] + struct.pack(">HH", height, width) + jpeg[i + 9:]
 
@@ -98,8 +99,8 @@ def _shift(mask):
     return s
 
 
-def _grab(title):
-    p = subprocess.Popen(["xwd", "-silent", "-name", title], stdout=subprocess.PIPE)
+def _grab(window):
+    p = subprocess.Popen(["xwd", "-silent", "-id", str(window)], stdout=subprocess.PIPE)
     out = p.communicate()[0]
     assert p.returncode == 0, "xwd failed"
     head = struct.unpack(">25I", out[:100])
@@ -117,7 +118,6 @@ def _grab(title):
     return rows
 
 
-_mapped = set()
 _last_shot = []  # [title, rows] of the latest screenshot, saved if the script then fails
 
 
@@ -142,19 +142,32 @@ _previous_hook = sys.excepthook
 sys.excepthook = _save_rejected
 
 
+def visible_window(title, seconds=10.0):
+    """The mapped window of this process titled title, waited for. Found by process and
+    _NET_WM_NAME: under a UTF-8 locale (Python 3's) WM_NAME is not of type STRING, and
+    name searches of xdotool and xwd do not see it."""
+    deadline = time.time() + seconds
+    while True:
+        p = subprocess.Popen(["xdotool", "search", "--onlyvisible", "--pid", str(os.getpid())],
+                             stdout=subprocess.PIPE)
+        for w in p.communicate()[0].split():
+            if window_name(int(w)) == title.encode("utf-8"):
+                return int(w)
+        if time.time() > deadline:
+            raise AssertionError("no visible window titled %r" % title)
+        time.sleep(0.05)
+
+
 def screenshot(title):
     """The window's pixels as rows of 0x00RRGGBB ints: what the X server shows (xwd of the
     window named title). The window is mapped some time after init_plexo, and frames
     presented before that are lost, so this waits for it to be visible and presents until
     two grabs agree."""
-    if title not in _mapped:
-        subprocess.call(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title],
-                        stdout=open(os.devnull, "w"))
-        _mapped.add(title)
+    window = visible_window(title)
     last = None
     for attempt in range(50):
         plexo.flipbuffer(0)
-        shot = _grab(title)
+        shot = _grab(window)
         _last_shot[:] = [title, shot]
         if shot == last:
             return shot
@@ -188,9 +201,12 @@ _x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes
                           ctypes.POINTER(ctypes.c_ulong),
                           ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                           ctypes.POINTER(ctypes.c_uint)]
-_x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                          ctypes.POINTER(ctypes.POINTER(ctypes.c_char))]
 _x.XFree.argtypes = [ctypes.c_void_p]
+_x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                  ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                  ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
 _x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                             ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                             ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint),
@@ -270,17 +286,30 @@ def _children(window):
     return out
 
 
+def window_name(window):
+    """The window's title as bytes (_NET_WM_NAME, else WM_NAME, of any type), or None."""
+    for prop in (b"_NET_WM_NAME", b"WM_NAME"):
+        kind, form = ctypes.c_ulong(), ctypes.c_int()
+        n, rest = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if _x.XGetWindowProperty(_dpy(), window, _x.XInternAtom(_dpy(), prop, 0), 0, 1024, 0, 0,
+                                 ctypes.byref(kind), ctypes.byref(form), ctypes.byref(n),
+                                 ctypes.byref(rest), ctypes.byref(data)) == 0 and data:
+            name = ctypes.string_at(data, n.value) if form.value == 8 else None
+            _x.XFree(data)
+            if name is not None:
+                return name
+    return None
+
+
 def find_window(title):
     """The X window named title (searched through the whole tree), or None."""
     pending = [_root()]
+    want = title.encode("utf-8")
     while pending:
         w = pending.pop()
-        name = ctypes.POINTER(ctypes.c_char)()
-        if _x.XFetchName(_dpy(), w, ctypes.byref(name)) and name:
-            found = ctypes.string_at(name) == title
-            _x.XFree(name)
-            if found:
-                return w
+        if window_name(w) == want:
+            return w
         pending.extend(_children(w))
     return None
 
@@ -354,9 +383,9 @@ def request_close(window):
     ev = _XEvent()
     ev.xclient.type = _CLIENT_MESSAGE
     ev.xclient.window = window
-    ev.xclient.message_type = _x.XInternAtom(_dpy(), "WM_PROTOCOLS", 0)
+    ev.xclient.message_type = _x.XInternAtom(_dpy(), b"WM_PROTOCOLS", 0)
     ev.xclient.format = 32
-    ev.xclient.l[0] = _x.XInternAtom(_dpy(), "WM_DELETE_WINDOW", 0)
+    ev.xclient.l[0] = _x.XInternAtom(_dpy(), b"WM_DELETE_WINDOW", 0)
     ev.xclient.l[1] = 0  # CurrentTime
     _x.XSendEvent(_dpy(), window, 0, 0, ctypes.byref(ev))
     _x.XFlush(_dpy())
@@ -441,6 +470,8 @@ def half(c):
 
 
 # --- checks --------------------------------------------------------------------------------
+
+LONG = type(2 ** 64)  # the type of results that Python 2 gives as long (1L): int under Python 3
 
 def expect(exc, text, fn, *args):
     """fn(*args) must raise exc whose message contains text; returns the message."""

@@ -12,13 +12,13 @@ TITLE = "shading registry"
 # Before init_plexo the table is empty: every name answers 0, as a long.
 for name in ["shadernormal", "shaderflat", "ExFill", 5]:
     r = plexo.getshader(name)
-    assert r == 0 and type(r) is long, (name, r)
+    assert r == 0 and type(r) is LONG, (name, r)
 # setvary stores any 32-bit value and answers the long 1; slots outside 0..17 are refused.
-assert plexo.setvary(11, -1) == 1 and type(plexo.setvary(11, 0)) is long
+assert plexo.setvary(11, -1) == 1 and type(plexo.setvary(11, 0)) is LONG
 expect(ValueError, "setvary: s must be in 0..17, got 18", plexo.setvary, 18, 0)
 expect(ValueError, "setvary: s must be in 0..17, got -1", plexo.setvary, -1, 0)
 
-shutil.copy(sys.argv[2], "shader.dll")
+shutil.copy(sys.argv[-1], "shader.dll")  # the library: the last argument
 plexo.init_plexo(1, W, H, ["ExFill", "shadernormal", "NoSuch", "exinvert"], TITLE)
 table = [("shadernormal", 0), ("SHADERNORMAL", 0), ("ShaderNormal", 0), ("shaderlaut", 1),
          ("shaderrumput", 2), ("shaderreflect", 3), ("shaderfog", 4), ("shaderfont", 5),
@@ -28,7 +28,7 @@ table = [("shadernormal", 0), ("SHADERNORMAL", 0), ("ShaderNormal", 0), ("shader
          ("unknown", 0), (5, 0), (None, 0)]
 for name, index in table:
     r = plexo.getshader(name)
-    assert r == index and type(r) is long, (name, r, index)
+    assert r == index and type(r) is LONG, (name, r, index)
 
 # The library's routines draw: ExFill fills with vary slot 11, exinvert inverts.
 plexo.scn_clear(0x00102030)

@@ -4,6 +4,7 @@
 # gets an X server of its own, so that no other test's window shows in its screenshots.
 set(shading_own_x xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
 plexo_script_test(NAME shading.registry SCRIPT shading_registry.py FIXTURES ../lib
-                  ARGS $<TARGET_FILE:plexo_test_shaderlib> STDOUT ok WRAP ${shading_own_x})
+                  ARGS $<TARGET_FILE:plexo_test_shaderlib> STDOUT ok WRAP ${shading_own_x}
+                  PROGRAMS ${PLEXO_EVERY_WAY})
 plexo_script_test(NAME shading.routines SCRIPT shading_routines.py FIXTURES ../lib STDOUT ok
-                  WRAP ${shading_own_x})
+                  WRAP ${shading_own_x} PROGRAMS ${PLEXO_BOTH})

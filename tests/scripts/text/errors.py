@@ -1,5 +1,6 @@
 # errors.py: what the text methods refuse, and in which order they check.
 from __future__ import print_function
+import sys
 import plexo
 
 
@@ -42,7 +43,8 @@ assert error_of(plexo.fnt_parout, 0, 50, 0, -200000000, 0, 0, "a") == \
     ("ValueError", "fnt_parout: y must be in -134217728..134217727, got -200000000")
 
 # Arguments that do not parse raise the interpreter's own errors.
-assert error_of(plexo.fnt_textout, 0, 0, 0, 0, 0, u"unicode")[0] == "TypeError"
+if sys.version_info[0] == 2:  # Python 3 takes str (python3/differences.py)
+    assert error_of(plexo.fnt_textout, 0, 0, 0, 0, 0, u"unicode")[0] == "TypeError"
 assert error_of(plexo.fnt_textsize, 0)[0] == "TypeError"
 assert error_of(plexo.fnt_parsize, 0, "wide", "a")[0] == "TypeError"
 

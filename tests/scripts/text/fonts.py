@@ -32,7 +32,7 @@ assert plexo.fnt_textsize(9, "hello") == [-10, 0]
 assert plexo.fnt_textsize(9, "") == [0, 0]
 
 # Two zero bytes load an empty font: every character takes the default advance of -2.
-open("empty.fnt", "wb").write("\0\0")
+open("empty.fnt", "wb").write(b"\0\0")
 plexo.fnt_init(5, "empty.fnt")
 assert plexo.fnt_textsize(5, "abc") == [-6, 0]
 

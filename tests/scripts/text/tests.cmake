@@ -13,7 +13,10 @@ if(TARGET plexo-mkfont AND PLEXO_FONTS_AVAILABLE)
     VERBATIM)
   add_custom_target(text_script_fixtures ALL DEPENDS ${text_fx}/Fonts/Sans16.fnt ${text_fx}/measures.txt)
 
-  plexo_script_test(NAME text.fonts SCRIPT fonts.py FIXTURES ${text_fx} STDOUT "text fonts ok")
-  plexo_script_test(NAME text.layout SCRIPT layout.py FIXTURES ${text_fx} STDOUT "text layout ok")
-  plexo_script_test(NAME text.errors SCRIPT errors.py FIXTURES ${text_fx} STDOUT "text errors ok")
+  plexo_script_test(NAME text.fonts SCRIPT fonts.py FIXTURES ${text_fx} STDOUT "text fonts ok"
+                    PROGRAMS ${PLEXO_BOTH})
+  plexo_script_test(NAME text.layout SCRIPT layout.py FIXTURES ${text_fx} STDOUT "text layout ok"
+                    PROGRAMS ${PLEXO_EVERY_WAY})
+  plexo_script_test(NAME text.errors SCRIPT errors.py FIXTURES ${text_fx} STDOUT "text errors ok"
+                    PROGRAMS ${PLEXO_BOTH})
 endif()
