@@ -3,6 +3,7 @@ JOBS  ?= $(shell nproc)
 BUILD ?= build
 # The builds below run make again through CMake: no "Entering directory" lines from them.
 MAKEFLAGS += --no-print-directory
+PY    ?= 2
 PREFIX ?= /usr/local
 
 .PHONY: deps build demo test bench fuzz wheel install uninstall package clean
@@ -14,8 +15,9 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# make demo PY=3: the same demo under plexo3 (Python 3).
 demo: build
-	@bash scripts/run-demo.sh $(BUILD)
+	@PY=$(PY) bash scripts/run-demo.sh $(BUILD)
 
 test: build
 	@JOBS=$(JOBS) bash scripts/run-tests.sh $(BUILD)

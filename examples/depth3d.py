@@ -10,6 +10,11 @@
 # a texel, from word 4 (texel row 0). draw_poly sets word 2 to 0 and word 4 to the v you
 # give, so every pixel drawn gets depth 0 and holds against whatever comes after it in the
 # frame: draw nearest first.
+#
+# Run it from build/examples/run, under Python 2 or Python 3 (names resolve against the
+# folder above), or from build/examples with the Python 3 module (names resolve there):
+#   ../../plexo depth3d.py      ../../plexo3 depth3d.py      PYTHONPATH=../python python3 depth3d.py
+# --frames N ends it after N frames; Esc ends it any time.
 import sys
 
 import plexo

@@ -1,6 +1,9 @@
 # Hello: open a window, load a font, write text every frame, end with Esc.
 #
-#   cd build/examples/run && ../../plexo hello.py          (add --frames N to stop by itself)
+# Run it from build/examples/run, under Python 2 or Python 3 (names resolve against the
+# folder above), or from build/examples with the Python 3 module (names resolve there):
+#   ../../plexo hello.py      ../../plexo3 hello.py      PYTHONPATH=../python python3 hello.py
+# --frames N ends it after N frames; Esc ends it any time.
 import sys
 
 import plexo

@@ -9,6 +9,11 @@
 #   0x202 WM_LBUTTONUP, 0x205 WM_RBUTTONUP: lparam = x | y << 16 in window pixels
 #   keys: 0x1B Esc, 0x20 Space, 0x0D Enter, 0x25..0x28 left, up, right, down,
 #         0x30..0x39 digits, 0x41..0x5A letters, 0x70.. F1..
+#
+# Run it from build/examples/run, under Python 2 or Python 3 (names resolve against the
+# folder above), or from build/examples with the Python 3 module (names resolve there):
+#   ../../plexo input.py      ../../plexo3 input.py      PYTHONPATH=../python python3 input.py
+# --frames N ends it after N frames; Esc ends it any time.
 import sys
 
 import plexo

@@ -4,6 +4,11 @@
 # draw_poly takes a flat list of x, y, u, v per vertex (pixels may be fractions, texels are
 # whole numbers), at most 21 vertices, convex. draw_mesh takes points (x, y), texture
 # positions (u, v) and faces of four point indices (-1 as the fourth makes a triangle).
+#
+# Run it from build/examples/run, under Python 2 or Python 3 (names resolve against the
+# folder above), or from build/examples with the Python 3 module (names resolve there):
+#   ../../plexo polygons.py      ../../plexo3 polygons.py      PYTHONPATH=../python python3 polygons.py
+# --frames N ends it after N frames; Esc ends it any time.
 import math
 import sys
 

@@ -2,6 +2,11 @@
 # script (see docs/shader-library.md), adds two routines. init_plexo's fourth argument names
 # the routines to take from it; they get the indices after the 14 built-in ones, and
 # getshader finds them by name in any letter case.
+#
+# Run it from build/examples/run, under Python 2 or Python 3 (names resolve against the
+# folder above), or from build/examples with the Python 3 module (names resolve there):
+#   ../../plexo shaderlib.py      ../../plexo3 shaderlib.py      PYTHONPATH=../python python3 shaderlib.py
+# --frames N ends it after N frames; Esc ends it any time.
 import sys
 
 import plexo

@@ -2,6 +2,11 @@
 #
 # sprites.png holds 8 frames of 32 x 32 per row (a coin, the blob, a sparkle) on the key
 # colour 0x00FF00FF, which "shader2d" never draws. critters.bmp holds 4 bat frames of 32 x 24.
+#
+# Run it from build/examples/run, under Python 2 or Python 3 (names resolve against the
+# folder above), or from build/examples with the Python 3 module (names resolve there):
+#   ../../plexo sprites.py      ../../plexo3 sprites.py      PYTHONPATH=../python python3 sprites.py
+# --frames N ends it after N frames; Esc ends it any time.
 import math
 import sys
 

@@ -3,6 +3,11 @@
 #
 # draw_window(skin, x, y, w, h) covers (8 * w + 8) x (8 * h + 8) pixels: w and h count
 # 8-pixel cells. It blurs what is behind the panel, then lays the skin's cells over it.
+#
+# Run it from build/examples/run, under Python 2 or Python 3 (names resolve against the
+# folder above), or from build/examples with the Python 3 module (names resolve there):
+#   ../../plexo windows.py      ../../plexo3 windows.py      PYTHONPATH=../python python3 windows.py
+# --frames N ends it after N frames; Esc ends it any time.
 import sys
 
 import plexo

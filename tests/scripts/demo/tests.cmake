@@ -5,6 +5,11 @@ add_test(NAME script.demo.play
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/drive_demo.py
           --plexo $<TARGET_FILE:plexo> --demo ${CMAKE_BINARY_DIR}/demo)
 set_tests_properties(script.demo.play PROPERTIES TIMEOUT 120)
+# The same demo, unchanged, under plexo3.
+add_test(NAME script.demo.play.py3
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/drive_demo.py
+          --plexo $<TARGET_FILE:plexo3> --demo ${CMAKE_BINARY_DIR}/demo)
+set_tests_properties(script.demo.play.py3 PROPERTIES TIMEOUT 120)
 
 # The coin chime with PLEXO_SOUND=1, in the mixed output of SDL's disk audio driver; and no
 # audio device at all without it.

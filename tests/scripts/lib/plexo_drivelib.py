@@ -249,14 +249,33 @@ class XSession:
                            timeout=timeout)
         return p.stdout.decode().split()
 
+    def window_name(self, wid):
+        """The window's _NET_WM_NAME as text, or None. (Under a UTF-8 locale, Python 3's,
+        WM_NAME is not of type STRING, and xdotool's name search does not see it.)"""
+        self._open()
+        x11 = self._x11
+        kind, form, n, rest = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        atom = x11.XInternAtom(self._dpy, b"_NET_WM_NAME", 0)
+        del self._x_errors[:]
+        if x11.XGetWindowProperty(self._dpy, wid, atom, 0, 1024, 0, 0, ctypes.byref(kind),
+                                  ctypes.byref(form), ctypes.byref(n), ctypes.byref(rest),
+                                  ctypes.byref(data)) != 0 or not data or self._x_errors:
+            return None
+        try:
+            return ctypes.string_at(data, n.value).decode("utf-8", "replace") if form.value == 8 else None
+        finally:
+            x11.XFree(data)
+
     def find_window(self, name, process, timeout=30):
-        """The id of the window titled exactly `name`; fails when `process` ends first.
-        The same single window must be seen twice in a row: a toolkit may map and drop a
-        window of the same name while it starts."""
+        """The id of the window of `process` titled exactly `name`; fails when `process`
+        ends first. The same single window must be seen twice in a row: a toolkit may map
+        and drop a window of the same name while it starts."""
         deadline = time.monotonic() + timeout
         seen = None
         while time.monotonic() < deadline:
-            ids = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % name)
+            ids = [w for w in self.xdotool("search", "--onlyvisible", "--pid", process.pid)
+                   if self.window_name(int(w)) == name]
             if len(ids) == 1 and ids[0] == seen:
                 return int(seen)
             seen = ids[0] if len(ids) == 1 else None
@@ -291,6 +310,13 @@ class XSession:
         x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                           ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
         # Xlib's default handler ends the process on a protocol error; record it instead.
         self._x_errors = []
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
