@@ -9,12 +9,13 @@ PEER_COLUMNS = (PYGAME, SDL2, ALLEGRO, SDLTTF)
 
 
 class RunSpec:
-    """kind: plexo (a workload script in the plexo program), driver (a C++ driver linking the
-    engine), peer (a C peer), pygame (the Python 3 peer). args are key=value arguments."""
+    """kind: plexo (a workload script in a Plexo program), driver (a C++ driver linking the
+    engine), peer (a C peer), pygame (the Python 3 peer). args are key=value arguments.
+    host is the program that runs a plexo script: plexo (Python 2) or plexo3 (Python 3)."""
 
-    def __init__(self, key, kind, program, args, label, frame=True, env=None):
+    def __init__(self, key, kind, program, args, label, frame=True, env=None, host="plexo"):
         self.key, self.kind, self.program, self.args = key, kind, program, list(args)
-        self.label, self.frame = label, frame
+        self.label, self.frame, self.host = label, frame, host
         self.env = dict(env or {})  # added to the environment of the run
 
 
@@ -85,6 +86,12 @@ for _w, _h in ((640, 480), (1280, 720), (1920, 1080)):
         RunSpec("sdl2.W6p." + _size, "peer", "sdlttf_peer", ["w=W6", "present=1", "size=" + _size],
                 "SDL_BlitSurface, SDL_ttf, SDL_BlitScaled + SDL_UpdateWindowSurface"),
     ]
+# The script workloads from Python 3 too (plexo3.<workload>: the same scripts in plexo3), so
+# that Plexo and pygame, which runs in Python 3, are also compared in one interpreter.
+PYTHON3_RUNS = ("plexo.W1", "plexo.W3", "plexo.W4", "plexo.W5", "plexo.W6", "plexo.W7")
+RUNS += [RunSpec("plexo3" + r.key[len("plexo"):], r.kind, r.program, r.args, r.label, r.frame, r.env,
+                 "plexo3")
+         for r in RUNS if r.key in PYTHON3_RUNS]
 RUN_BY_KEY = {r.key: r for r in RUNS}
 
 
@@ -134,6 +141,14 @@ ROWS = [
     Row("W7", "5000 z-buffered tris, C++ draw", "tris/s", "draw.W7", {ALLEGRO: ["allegro.W7"]}),
     Row("W8", "present to a 1.5x window", "frames/s", "present.W8", {SDL2: ["sdl2.W8", "sdl2.W8.noaccel"]}),
 ]
+
+# Each Python 2 script row is followed by the same row from Python 3, with the same targets.
+for _i in range(len(ROWS) - 1, -1, -1):
+    _row = ROWS[_i]
+    if _row.plexo in PYTHON3_RUNS:
+        ROWS.insert(_i + 1, Row(_row.wid, _row.label + " (py3)", _row.unit, "plexo3" + _row.plexo[len("plexo"):],
+                                _row.peers, _row.limit, _row.targets, _row.scale, _row.extra, _row.pixels))
+        _row.label += " (py2)"
 
 # Instructions per item under callgrind, a second figure free of the machine's noise: every
 # run of these rows' cells (Plexo and each peer variant).

@@ -69,6 +69,7 @@ class Bench:
         self.raw = os.path.join(self.frames, "raw")
         self.env = dict(os.environ, PYGAME_HIDE_SUPPORT_PROMPT="1")
         self.plexo = find_program(self.build, "plexo")
+        self.hosts = {"plexo": self.plexo, "plexo3": find_program(self.build, "plexo3")}
         self.texture_crc = None
         self.only = set()  # workloads to run (all when empty)
         self.results = {}  # run key -> [Result of each round]
@@ -101,11 +102,12 @@ class Bench:
         """(argv, cwd) of a run, or a reason why it cannot run."""
         args = spec.args + ["budget=%g" % self.budget]
         if spec.kind == "plexo":
-            if not self.plexo:
-                return "the plexo program is not built"
+            host = self.hosts[spec.host]
+            if not host:
+                return "the %s program is not built" % spec.host
             if not os.path.exists(os.path.join(self.work, "shader.dll")):
                 return "the probe library (shader.dll) is not built"
-            return [self.plexo, spec.program] + args + (["frame=1"] if spec.frame else []), \
+            return [host, spec.program] + args + (["frame=1"] if spec.frame else []), \
                 os.path.join(self.work, "run")
         frame = ["frame=" + os.path.join(self.raw, spec.key + ".raw")] if spec.frame else []
         if spec.kind == "pygame":
@@ -144,7 +146,8 @@ class Bench:
 
     def groups(self):
         """The runs to make, one group per workload row in the table's order (a run that
-        serves several rows is made once, in the first)."""
+        serves several rows is made once, in the first; a Python 3 row's run joins the group
+        of the Python 2 row before it)."""
         seen, groups = set(), []
         for row in plan.ROWS:
             if not self.wants(row.wid):
@@ -152,7 +155,9 @@ class Bench:
             keys = [k for k in [row.plexo, row.limit] + [k for ks in row.peers.values() for k in ks] + row.extra
                     if k and k not in seen]
             seen.update(keys)
-            if keys:
+            if keys and plan.RUN_BY_KEY[row.plexo].host == "plexo3" and groups:
+                groups[-1] += keys  # beside the Python 2 run and the peers of the same row
+            elif keys:
                 groups.append(keys)
         return groups
 

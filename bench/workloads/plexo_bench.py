@@ -1,5 +1,5 @@
 # plexo_bench.py
-# Plexo's side of the benchmark workloads (Python 2, run by the plexo program): set-up, the
+# Plexo's side of the benchmark workloads (run by plexo and by plexo3): set-up, the
 # frame probe and the batch loop. The harness lays out the working directory with the
 # texture, background, window skin, font, the probe library "shader.dll" and these scripts.
 #
