@@ -13,7 +13,7 @@ frames = bc.BATCH["W1"]
 def work():
     clear = plexo.scn_clear
     colour = bc.CLEAR_COLOUR
-    for _ in xrange(frames):
+    for _ in range(frames):
         clear(colour)
 
 

@@ -18,7 +18,7 @@ def prepare():
 
 def work():
     sprite = plexo.draw_sprite
-    for _ in xrange(copies):
+    for _ in range(copies):
         sprite(0, x, 0, x + w, h, 0, 0, w, h, sh)
 
 

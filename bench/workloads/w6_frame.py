@@ -31,7 +31,7 @@ def work():
     window = plexo.draw_window
     out = plexo.fnt_textout
     flip = plexo.flipbuffer
-    for _ in xrange(frames):
+    for _ in range(frames):
         reset(1)
         for x, y, u, v in sprites:
             sprite(0, x, y, x + 32, y + 32, u, v, u + 32, v + 32, sh)
