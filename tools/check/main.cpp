@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
     const fs::path recording = fs::absolute(positional[0]).lexically_normal();
     const fs::path expected = fs::absolute(positional[1]).lexically_normal();
     const fs::path out = fs::absolute(out_name).lexically_normal();
+    // The program starts in the copied folder: a path given relative to here must still name it.
+    if (program.find('/') != std::string::npos) program = fs::absolute(program).lexically_normal().string();
     const std::vector<std::string> script_args(positional.begin() + 2, positional.end());
     if (!fs::is_regular_file(recording, ec)) return fail("no recording " + recording.string());
     if (!do_update && !fs::exists(expected, ec)) return fail("no expected frames " + expected.string());

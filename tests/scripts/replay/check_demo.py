@@ -62,7 +62,9 @@ def main():
                     raise Failure("DISPLAY=%s: status %d and %r, expected the demo's one line and 1" % (
                         display, p.returncode, err))
         elif not a.pixels:
-            status, out = run(check + ["../session.rec", "../session-frames.txt"], run_dir)
+            # The program named relative to the start folder, as a person would type it.
+            relative = [check[0], "--plexo", os.path.relpath(os.path.abspath(a.plexo), run_dir)]
+            status, out = run(relative + ["../session.rec", "../session-frames.txt"], run_dir)
             if status != 0 or "frames match" not in out:
                 raise Failure("the shipped recording does not replay to its frames (status %d); after a "
                               "change to what the demo draws, make its digests again with "
