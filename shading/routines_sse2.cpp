@@ -25,6 +25,7 @@
 // [SECTION] single spans and batches
 // [SECTION] the fast forms by name
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 #include "shading/routines.h"
 #include "shading/routines_avx2.h"
@@ -127,6 +128,14 @@ struct keyed_pixels {
     void group(int32_t k, const __m128* v, __m128i on) { keyed4<Op>(d + k, t, rows_v, v[0], v[1], on); }
     void one(int32_t k, const float* v) { keyed1<Op>(d + k, t, rows, v[0], v[1]); }
 };
+
+// Whether two spans have the same count, u start and steps of u and v: what the unit test
+// of "shaderfont" reads (the rows of one glyph share them).
+inline bool same_shape(const plexo_span& a, const plexo_span& b) {
+    return a.count == b.count && std::bit_cast<uint32_t>(a.start[1]) == std::bit_cast<uint32_t>(b.start[1]) &&
+           std::bit_cast<uint32_t>(a.step[1]) == std::bit_cast<uint32_t>(b.step[1]) &&
+           std::bit_cast<uint32_t>(a.step[2]) == std::bit_cast<uint32_t>(b.step[2]);
+}
 
 // What a drawer's prepare() finds for a draw.
 enum class ready { nothing, reference, go };
@@ -346,6 +355,43 @@ struct font_drawer {
             font_run(d + k, crow + col, m, d_room - k, atlas_end, opacity, opacity16, colour16, colour);
             k += m;
             col = 0;
+        }
+    }
+
+    // A draw's spans: the unit test is made once for each run of spans of one shape
+    // (same_shape: the rows of a glyph); a span of the run whose place, row or room is not
+    // proven here goes through span(), which checks everything again.
+    void spans(const plexo_span* sp, int32_t count) {
+        for (int32_t i = 0; i < count;) {
+            const plexo_span& s = sp[i];
+            const int32_t n = s.count;
+            int32_t t0;
+            if (!(unit_columns(s.start[1], s.step[1], n, t0) && zero_step(s.step[2]) &&
+                  (static_cast<uint32_t>(t0) & 255) + static_cast<uint32_t>(n) <= 256)) {
+                span(s);
+                ++i;
+                continue;
+            }
+            const uint32_t col = static_cast<uint32_t>(t0) & 255;
+            // first <= last_first: the span ends inside the buffer with 15 more words of room.
+            const int64_t last_first = std::min(pixels, room - 15) - n;
+            int32_t j = i;
+            for (; j < count && same_shape(sp[j], s); ++j) {
+                const plexo_span& r = sp[j];
+                const uint32_t row = row_sse(r.start[2]);
+                if (r.first < 0 || r.first > last_first || row >= whole_rows) {
+                    span(r);
+                    continue;
+                }
+                uint32_t* d = colour_buf + r.first;
+                const uint8_t* c = atlas + row * 256 + col;
+                if (wide) {
+                    avx2::font_unit(d, c, n, opacity, colour);
+                } else {
+                    for (int32_t k = 0; k < n; k += 16) font_chunk(d + k, c + k, n - k, opacity16, colour16);
+                }
+            }
+            i = j;
         }
     }
 
@@ -628,7 +674,8 @@ __attribute__((flatten)) void span_batch(const plexo_span* sp, int32_t count, pl
             return;
         case ready::go: break;
     }
-    for (int32_t i = 0; i < count; ++i) d.span(sp[i]);
+    if constexpr (requires { d.spans(sp, count); }) d.spans(sp, count);
+    else for (int32_t i = 0; i < count; ++i) d.span(sp[i]);
     d.finish(*ctx);
 }
 

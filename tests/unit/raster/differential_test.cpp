@@ -414,6 +414,33 @@ public:  // the case makers, named by the rows of `suites`
         return span_case(std::move(sp), shader, i);
     }
 
+    // The rows of one glyph or sprite in one batch, as an axis-aligned quad gives them: the
+    // same count, u start and steps, one frame row and one texel row apart, placed to run
+    // over the atlas's or texture's last rows, off the start or the end of the frame, and
+    // across the column wrap.
+    drawn_case glyph_rows(int i) {
+        const int shaders[] = {shader_font, shader_font, shader_font, shader_2d, shader_2dmul};
+        const int shader = shaders[in(0, 4)];
+        const int64_t pixels = int64_t(w) * h;
+        const int32_t rows = in(1, 24), count = in(1, std::min(w, 40));
+        const int where = in(0, 3);
+        int64_t first = where == 0 ? pixels - int64_t(in(0, rows)) * w - in(0, count)  // off the end
+                        : where == 1 ? -int64_t(in(0, rows)) * w + in(-count, w - count)  // off the start
+                                     : in(0, int32_t(std::max<int64_t>(pixels - int64_t(rows) * w, 0)));
+        const float u = float(one_in(3) ? in(256 - count, 255) + 256 * in(0, 1) : in(0, 511));
+        const float v = float(one_in(2) ? in(180, 205) : in(-3, 520)) + (one_in(4) ? 0.5f : 0.0f);
+        std::vector<plexo_span> sp(static_cast<size_t>(rows));
+        for (int32_t r = 0; r < rows; ++r) {
+            plexo_span& s = sp[size_t(r)];
+            s = make_span(int32_t(first + int64_t(r) * w), count, {});
+            s.start[1] = u;
+            s.step[1] = 1.0f;
+            s.start[2] = v + float(r);
+            s.step[2] = 0.0f;
+        }
+        return span_case(std::move(sp), shader, i);
+    }
+
     // Polygons as the engine's callers draw them: glyph quads over the atlas, sprites at their
     // texture's size, rotated textured quads and depth-buffered triangles, clipped or not.
     drawn_case caller_polygons(int) {
@@ -501,12 +528,14 @@ const differential::suite suites[] = {
     {"spans", 8086, 6000, 4, false, nullptr, &differential::random_spans, 0xa2391ed88b303b5cull},
     {"unit spans", 2600, 6000, 4, true, &differential::low_coverage_runs, &differential::unit_spans, 0x3b59f5fd0a7c50c1ull},
     {"caller polygons", 6502, 2500, 3, true, nullptr, &differential::caller_polygons, 0x1829fdf86040359cull},
+    {"glyph rows", 4417, 3000, 3, true, &differential::low_coverage_runs, &differential::glyph_rows, 0x49725715154eaa72ull},
 };
 
 TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
 TEST_F(differential, SpansStraightToTheRoutines) { run(suites[1]); }
 TEST_F(differential, UnitSpans) { run(suites[2]); }
 TEST_F(differential, PolygonsLikeTheCallers) { run(suites[3]); }
+TEST_F(differential, RowsOfOneGlyphInOneBatch) { run(suites[4]); }
 
 // The tests above run the fast forms at the widest level the processor has (the AVX2
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
@@ -522,6 +551,10 @@ TEST_F(differential, UnitSpansOnTheSse2Baseline) {
 TEST_F(differential, PolygonsLikeTheCallersOnTheSse2Baseline) {
     sse2_only level;
     run(suites[3]);
+}
+TEST_F(differential, RowsOfOneGlyphInOneBatchOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[4]);
 }
 
 }  // namespace
