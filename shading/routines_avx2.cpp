@@ -110,10 +110,10 @@ void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d
     }
 }
 
-void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint32_t colour) {
+namespace {
+
+inline void font_row(uint32_t* d, const uint8_t* c, int32_t n, __m128i opacity16, __m256i colour16) {
     const __m128i z = _mm_setzero_si128();
-    const __m128i opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
-    const __m256i colour16 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), z));
     const __m128i min = _mm_set1_epi8(static_cast<char>(coverage_min));
     for (int32_t i = 0; i < n; i += 16) {
         __m128i cov = load4(c + i);
@@ -131,6 +131,20 @@ void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint3
         if (any & 0x00FF) font_blend8(d + i, a2, colour16);
         if (any & 0xFF00) font_blend8(d + i + 8, _mm_srli_si128(a2, 8), colour16);
     }
+}
+
+}  // namespace
+
+void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint32_t colour) {
+    font_rows(&d, &c, 1, n, opacity, colour);
+}
+
+void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, uint32_t opacity,
+               uint32_t colour) {
+    const __m128i opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
+    const __m256i colour16 =
+        _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128()));
+    for (int32_t r = 0; r < rows; ++r) font_row(d[r], c[r], n, opacity16, colour16);
 }
 
 }  // namespace plexo::avx2

@@ -37,6 +37,10 @@ void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d
 // time; the caller makes sure that the bytes and pixels up to (n + 15) & ~15 lie inside the
 // atlas's and the colour buffer's allocations. opacity is 1..256, colour the drawing colour.
 void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint32_t colour);
+// font_unit for `rows` rows of n pixels in order: coverage bytes c[r] onto pixels d[r],
+// the constants made once.
+void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, uint32_t opacity,
+               uint32_t colour);
 
 }  // namespace avx2
 }  // namespace plexo

@@ -299,6 +299,9 @@ inline void font_run(uint32_t* d, const uint8_t* c, int32_t m, int64_t d_room, c
     for (int32_t i = 0; i < m; i += 16) font_chunk(d + i, c + i, m - i, opacity16, colour16);
 }
 
+// Rows handed to the AVX2 font kernel in one call.
+constexpr int32_t span_queue = 32;
+
 struct font_drawer {
     static constexpr plexo_shader_proc reference = ref::font;
     uint32_t* colour_buf;
@@ -375,22 +378,34 @@ struct font_drawer {
             const uint32_t col = static_cast<uint32_t>(t0) & 255;
             // first <= last_first: the span ends inside the buffer with 15 more words of room.
             const int64_t last_first = std::min(pixels, room - 15) - n;
+            // The proven rows go to the AVX2 kernel together, in order, before any other span.
+            uint32_t* dq[span_queue];
+            const uint8_t* cq[span_queue];
+            int32_t queued = 0;
+            auto flush = [&] {
+                if (queued) avx2::font_rows(dq, cq, queued, n, opacity, colour);
+                queued = 0;
+            };
             int32_t j = i;
             for (; j < count && same_shape(sp[j], s); ++j) {
                 const plexo_span& r = sp[j];
                 const uint32_t row = row_sse(r.start[2]);
                 if (r.first < 0 || r.first > last_first || row >= whole_rows) {
+                    flush();
                     span(r);
                     continue;
                 }
                 uint32_t* d = colour_buf + r.first;
                 const uint8_t* c = atlas + row * 256 + col;
                 if (wide) {
-                    avx2::font_unit(d, c, n, opacity, colour);
+                    dq[queued] = d;
+                    cq[queued] = c;
+                    if (++queued == span_queue) flush();
                 } else {
                     for (int32_t k = 0; k < n; k += 16) font_chunk(d + k, c + k, n - k, opacity16, colour16);
                 }
             }
+            flush();
             i = j;
         }
     }
