@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "core/number_list.h"
 
 namespace plexo {
@@ -90,6 +91,18 @@ public:
 private:
     method_args& a_;
 };
+
+// The most arguments a format of the method table reads (draw_sprite's "iiiiiiiiii:"); both
+// interpreter bindings size their argument slots by it.
+constexpr int max_arguments = 10;
+
+// `index` as a position in a call's arguments; a work that reads past them is a programming
+// error, reported as RuntimeError rather than a read outside the slots.
+inline int argument_index(int index) {
+    if (index < 0 || index >= max_arguments)
+        throw script_error(error_kind::runtime_error, "argument index out of range");
+    return index;
+}
 
 using method_work = method_result (*)(method_args& args);
 

@@ -12,11 +12,12 @@
 #include <cstdint>
 
 #include "host/cpython/api.h"
+#include "host/method.h"
 #include "host/cpython/layout.h"
 
 namespace plexo::cpython {
 
-constexpr int max_arguments = 10;  // the longest format, draw_sprite's, has ten
+using plexo::max_arguments;  // the method table's, host/method.h
 
 // What PyArg_ParseTuple writes for one format character: int ("i"), float ("f") or a
 // borrowed object ("O", "S").

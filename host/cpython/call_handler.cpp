@@ -134,7 +134,7 @@ public:
         if (r < 0) pending();
         return r == 1;
     }
-    number_list& numbers(int index) override { return readers_[slot_index(index)].emplace(object(index)); }
+    number_list& numbers(int index) override { return readers_[argument_index(index)].emplace(object(index)); }
     bool try_parse(const char* format) override {
         if (!parse_arguments(compile_format(format), args_, slots_)) {
             py.PyErr_Clear();
@@ -164,12 +164,7 @@ public:
     }
 
 private:
-    static int slot_index(int index) {
-        if (index < 0 || index >= max_arguments)
-            throw script_error(error_kind::runtime_error, "argument index out of range");
-        return index;
-    }
-    const arg_slot& slot(int index) const { return slots_[slot_index(index)]; }
+    const arg_slot& slot(int index) const { return slots_[argument_index(index)]; }
     PyObject* object(int index) const {
         PyObject* o = slot(index).o;
         if (!o) throw script_error(error_kind::runtime_error, "argument not given");

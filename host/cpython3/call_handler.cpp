@@ -110,7 +110,7 @@ public:
         return s;
     }
     bool is_list(int index) override { return PyList_Check(object(index)); }
-    number_list& numbers(int index) override { return readers_[slot_index(index)].emplace(object(index)); }
+    number_list& numbers(int index) override { return readers_[argument_index(index)].emplace(object(index)); }
     std::vector<std::string> texts(int index) override {
         PyObject* list = object(index);
         std::vector<std::string> out;
@@ -143,12 +143,7 @@ public:
     }
 
 private:
-    static int slot_index(int index) {
-        if (index < 0 || index >= max_arguments)
-            throw script_error(error_kind::runtime_error, "argument index out of range");
-        return index;
-    }
-    const arg_slot& slot(int index) const { return slots_[slot_index(index)]; }
+    const arg_slot& slot(int index) const { return slots_[argument_index(index)]; }
     PyObject* object(int index) const {
         PyObject* o = slot(index).o;
         if (!o) throw script_error(error_kind::runtime_error, "argument not given");

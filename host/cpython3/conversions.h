@@ -16,10 +16,11 @@
 #include <string>
 
 #include "host/cpython3/python.h"
+#include "host/method.h"
 
 namespace plexo::cpython3 {
 
-constexpr int max_arguments = 10;  // the longest format, draw_sprite's, has ten
+using plexo::max_arguments;  // the method table's, host/method.h
 
 // False with the interpreter's error set when the bytes cannot be made (a raising __str__).
 bool text_bytes(PyObject* o, std::string& out);
