@@ -39,8 +39,14 @@ row_converter select_row_converter(uint32_t bits, uint32_t red_mask, uint32_t gr
     return nullptr;
 }
 
+// The engine's vector copy where the row is word-aligned (every 32-bit surface's is): the C
+// library's memcpy is several times slower on some processors when the destination lies a
+// few bytes past the source modulo 4096, as a surface row and a frame row can.
 void convert_row_copy(const uint32_t* source, uint8_t* destination, int32_t count) {
-    copy_words(source, destination, count);
+    if (reinterpret_cast<uintptr_t>(destination) % 4 == 0)
+        copy_pixels(reinterpret_cast<uint32_t*>(destination), source, count);
+    else
+        copy_words(source, destination, count);
 }
 
 void convert_row_swap_rb(const uint32_t* source, uint8_t* destination, int32_t count) {

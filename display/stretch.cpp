@@ -6,15 +6,22 @@
 
 #include <cstring>
 
+#include "core/bulk.h"
 #include "display/stretch_kernels.h"
 
 namespace plexo {
 
 namespace {
 
-// The rows and stores a plan can hold.
+// The rows and stores a plan can hold. The plain store is the C library's copy; the cached
+// one is the engine's vector copy (glibc's memcpy is several times slower on some processors
+// when the target lies a few bytes past the source modulo 4096, as frame rows can).
 void store_copy(const uint32_t* row, uint32_t* target, int32_t count) {
     std::memcpy(target, row, static_cast<size_t>(count) * 4);
+}
+
+void store_cached(const uint32_t* row, uint32_t* target, int32_t count) {
+    copy_pixels(target, row, count);
 }
 
 void row_plain(const stretch_plan& plan, const uint32_t* source, uint32_t* target) {
@@ -112,7 +119,13 @@ bool stretch_plan_make(stretch_plan& plan, int32_t source_width, int32_t source_
     for (int32_t y = 0; y < target_height; ++y)
         plan.rows[y] = stretch_source_index(y, source_height, target_height);
 
-    plan.store = plan.isa == stretch_isa::plain ? store_copy : stretch::store_stream;
+    // The window system reads the target right after: a target small enough to stay in the
+    // last-level cache beside the frame and the window system's own copy is stored through
+    // the caches, a larger one streamed past them.
+    const bool stream = int64_t(target_width) * target_height * 4 * 2 >= bulk_stream_threshold();
+    plan.store = plan.isa == stretch_isa::plain ? store_copy
+                 : stream                       ? stretch::store_stream
+                                                : store_cached;
     if (target_width == source_width)
         return true;  // the column map is the identity: no row routine
     plan.buffer.resize(target_width);

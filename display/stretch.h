@@ -5,8 +5,10 @@
 // takes source index (step / 2 + i * step) >> 16 of n. A plan (column and row maps, the row
 // routine) is made once per pair of sizes. A target row is made once per source row in a
 // row buffer, and stored to every target row that repeats it; equal widths store the
-// source rows themselves. Target rows are written with streaming stores (except on the
-// plain path): the window system reads them, not this program.
+// source rows themselves. Target rows of a target that would crowd the last-level cache
+// (a quarter of it or more: bulk.h's threshold, half the cache, over two) are written with
+// streaming stores, smaller targets through the caches, where the window system finds
+// them (the plain path always uses the C library's copy).
 #pragma once
 
 #include <cstdint>

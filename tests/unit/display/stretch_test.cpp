@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "core/bulk.h"
 #include "display/stretch.h"
 
 namespace plexo {
@@ -57,12 +58,21 @@ std::vector<stretch_isa> supported_isas() {
     return out;
 }
 
-// Switches the routines for one test and back.
+// Switches the routines (and the streaming threshold that chooses the store) for one test
+// and back.
 class stretch_test : public ::testing::Test {
 protected:
     stretch_isa before = stretch_isa_in_use();
-    void TearDown() override { stretch_use_isa(before); }
+    int64_t threshold = bulk_stream_threshold();
+    void TearDown() override {
+        stretch_use_isa(before);
+        bulk_set_stream_threshold(threshold);
+    }
 };
+
+// The stores a plan chooses by the target's size: streaming for every target, and through
+// the caches for every target.
+constexpr int64_t store_thresholds[] = {0, int64_t(1) << 62};
 
 constexpr uint32_t untouched = 0xDEADBEEF;
 
@@ -89,11 +99,14 @@ TEST_F(stretch_test, EveryRoutineTakesEachPixelFromTheSourcePixelItsIndexNames) 
                 source.at(x, y) = random();  // the top byte is carried too
         const std::vector<int32_t> columns = reference_indices(c.source_width, c.target_width);
         const std::vector<int32_t> rows = reference_indices(c.source_height, c.target_height);
-        for (stretch_isa isa : supported_isas()) {
+        for (stretch_isa isa : supported_isas())
+        for (const int64_t threshold : store_thresholds) {
             SCOPED_TRACE(::testing::Message()
                          << c.source_width << "x" << c.source_height << " to " << c.target_width
-                         << "x" << c.target_height << ", routines " << static_cast<int>(isa));
+                         << "x" << c.target_height << ", routines " << static_cast<int>(isa)
+                         << ", streaming threshold " << threshold);
             stretch_use_isa(isa);
+            bulk_set_stream_threshold(threshold);
             stretch_plan plan;
             ASSERT_TRUE(stretch_plan_make(plan, c.source_width, c.source_height, c.target_width,
                                           c.target_height));
