@@ -1,9 +1,11 @@
 // routines_avx2.cpp
-// AVX2 kernels of the fast span routines' unit paths (see routines_avx2.h), the SSE2
-// forms' arithmetic on eight pixels at a time. The 256-bit unpacks and packs work within
-// each 128-bit half, so every byte meets the same partner as in the SSE2 forms.
+// AVX2 kernels of the fast span routines' unit paths (see routines_avx2.h): the SSE2
+// forms' results, eight pixels at a time (a product shifted right by 8 may be taken as the
+// high half of the product with one factor shifted left by 8: the same bits). The 256-bit
+// unpacks and packs work within each 128-bit half, so every byte meets the same partner
+// as in the SSE2 forms.
 //
-// !!! Compiled with -mavx2: everything here except the two entry points stays in the
+// !!! Compiled with -mavx2: everything here except the entry points stays in the
 // anonymous namespace, and nothing from the shared headers is used, so that no inline
 // function compiled for AVX2 can stand in for another file's copy. !!!
 #include "shading/routines_avx2.h"
@@ -33,8 +35,13 @@ inline __m256i apply8(__m256i t, __m256i d) {
     } else if constexpr (Op == keyed_op::window) {
         const __m256i half = _mm256_and_si256(_mm256_srli_epi32(_mm256_xor_si256(t, d), 1), _mm256_set1_epi8(0x7F));
         return _mm256_add_epi8(_mm256_and_si256(t, d), half);
+    } else if constexpr (Op == keyed_op::mul) {  // (t * d) >> 8 = mulhi(t << 8, d)
+        const __m256i z = _mm256_setzero_si256();
+        const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, t), _mm256_unpacklo_epi8(d, z));
+        const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(z, t), _mm256_unpackhi_epi8(d, z));
+        return _mm256_packus_epi16(lo, hi);
     } else {
-        constexpr int shift = Op == keyed_op::mul ? 8 : 6;  // mulover: at most 1016, packus saturates
+        constexpr int shift = 6;  // mulover: at most 1016, packus saturates
         const __m256i z = _mm256_setzero_si256();
         const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, z), _mm256_unpacklo_epi8(d, z)), shift);
         const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, z), _mm256_unpackhi_epi8(d, z)), shift);
@@ -57,53 +64,57 @@ inline uint32_t apply1(uint32_t t, uint32_t d) {
     }
 }
 
-// Eight consecutive texels onto eight consecutive pixels; lanes off in `on` keep the pixel.
-template <keyed_op Op>
-inline void keyed8(uint32_t* d, const uint32_t* t, __m256i on) {
-    const __m256i tv = load8(t), dv = load8(d);
-    const __m256i draw = _mm256_andnot_si256(_mm256_cmpeq_epi32(tv, _mm256_set1_epi32(static_cast<int>(key))), on);
-    store8(d, _mm256_blendv_epi8(dv, apply8<Op>(tv, dv), draw));
+// Eight consecutive texels onto eight consecutive pixels; pixels whose texel is the key,
+// and lanes set in `off`, keep their value.
+template <keyed_op Op, bool Tail>
+inline void keyed8(uint32_t* d, const uint32_t* t, __m256i keyv, __m256i off) {
+    const __m256i tv = load8(t);
+    __m256i keep = _mm256_cmpeq_epi32(tv, keyv);
+    if constexpr (Tail) keep = _mm256_or_si256(keep, off);
+    if constexpr (Op == keyed_op::copy) {
+        store8(d, _mm256_blendv_epi8(tv, load8(d), keep));
+    } else {
+        const __m256i dv = load8(d);
+        store8(d, _mm256_blendv_epi8(apply8<Op>(tv, dv), dv, keep));
+    }
 }
 
+// The pixels of a run that its last group of eight cannot cover (it would leave an
+// allocation), one at a time; kept out of run() so that its registers stay free.
 template <keyed_op Op>
-void run(uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {
-    const __m256i all = _mm256_set1_epi32(-1);
-    int32_t i = 0;
-    for (; i + 8 <= m; i += 8) keyed8<Op>(d + i, t + i, all);
-    if (i == m) return;
-    if (i + 8 <= d_room && t + i + 8 <= t_end) {
-        const __m256i on = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        keyed8<Op>(d + i, t + i, on);
-        return;
-    }
-    for (; i < m; ++i)
+__attribute__((noinline)) void run_pixels(uint32_t* d, const uint32_t* t, int32_t m) {
+    for (int32_t i = 0; i < m; ++i)
         if (t[i] != key) d[i] = apply1<Op>(t[i], d[i]);
 }
 
-// ---- "shaderfont" ----
-
-// Eight pixels blended towards colour16 by the effective coverages in the low eight bytes
-// of a8 (0: the pixel keeps its value): font_blend in routines_sse2.cpp, twice as wide.
-inline void font_blend8(uint32_t* d, __m128i a8, __m256i colour16) {
-    const __m256i a32 = _mm256_cvtepu8_epi32(a8);                              // pixel j: a'_j
-    const __m256i aa = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));      // in both words
-    const __m256i w_lo = _mm256_unpacklo_epi32(aa, aa), w_hi = _mm256_unpackhi_epi32(aa, aa);
-    const __m256i k255 = _mm256_set1_epi16(255);
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i dst = load8(d);
-    const __m256i dl = _mm256_unpacklo_epi8(dst, z), dh = _mm256_unpackhi_epi8(dst, z);
-    const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dl, _mm256_sub_epi16(k255, w_lo)), 8),
-                                        _mm256_srli_epi16(_mm256_mullo_epi16(colour16, w_lo), 8));
-    const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dh, _mm256_sub_epi16(k255, w_hi)), 8),
-                                        _mm256_srli_epi16(_mm256_mullo_epi16(colour16, w_hi), 8));
-    store8(d, _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dst, _mm256_cmpeq_epi32(a32, z)));
+template <keyed_op Op>
+inline void run(uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {
+    const __m256i keyv = _mm256_set1_epi32(static_cast<int>(key));
+    int32_t i = 0;
+    for (; i + 16 <= m; i += 16) {
+        keyed8<Op, false>(d + i, t + i, keyv, keyv);
+        keyed8<Op, false>(d + i + 8, t + i + 8, keyv, keyv);
+    }
+    if (i + 8 <= m) {
+        keyed8<Op, false>(d + i, t + i, keyv, keyv);
+        i += 8;
+    }
+    if (i == m) return;
+    if (i + 8 <= d_room && t + i + 8 <= t_end) {
+        const __m256i off = _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(m - i));
+        keyed8<Op, true>(d + i, t + i, keyv, off);
+        return;
+    }
+    run_pixels<Op>(d + i, t + i, m - i);
 }
 
 }  // namespace
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {
+    if (op == keyed_op::copy) [[likely]]  // sprites: tested first
+        return run<keyed_op::copy>(d, t, m, d_room, t_end);
     switch (op) {
-        case keyed_op::copy: return run<keyed_op::copy>(d, t, m, d_room, t_end);
+        case keyed_op::copy: break;
         case keyed_op::mul: return run<keyed_op::mul>(d, t, m, d_room, t_end);
         case keyed_op::mulover: return run<keyed_op::mulover>(d, t, m, d_room, t_end);
         case keyed_op::window: return run<keyed_op::window>(d, t, m, d_room, t_end);
@@ -112,24 +123,102 @@ void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d
 
 namespace {
 
-inline void font_row(uint32_t* d, const uint8_t* c, int32_t n, __m128i opacity16, __m256i colour16) {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i min = _mm_set1_epi8(static_cast<char>(coverage_min));
-    for (int32_t i = 0; i < n; i += 16) {
-        __m128i cov = load4(c + i);
-        const int32_t left = n - i;
-        if (left < 16) {  // the bytes past the run count as no coverage
-            const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-            cov = _mm_and_si128(cov, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(left)), index));
-        }
-        // a' = (a * o) >> 8 where a >= 50, else 0 (font_coverage16 in routines_sse2.cpp)
-        const __m128i drawn = _mm_cmpeq_epi8(_mm_max_epu8(cov, min), cov);
-        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(cov, z), opacity16), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(cov, z), opacity16), 8);
-        const __m128i a2 = _mm_and_si128(_mm_packus_epi16(lo, hi), drawn);
-        const int any = _mm_movemask_epi8(_mm_cmpeq_epi8(a2, z)) ^ 0xFFFF;
-        if (any & 0x00FF) font_blend8(d + i, a2, colour16);
-        if (any & 0xFF00) font_blend8(d + i + 8, _mm_srli_si128(a2, 8), colour16);
+// ---- "shaderfont" ----
+//
+// Every channel is blended on 16-bit lanes as ((d * (255 - a')) >> 8) + ((c * a') >> 8):
+// the pixel bytes and the colour bytes sit in the high byte of their lanes (d << 8, c << 8),
+// so one vpmulhuw gives each product already shifted. A chunk is sixteen pixels (one row of
+// a glyph of the bench's font): its sixteen coverage bytes become a' once, a vpshufb spreads
+// each a' over its pixel's four lanes, and pixels whose a' is 0 keep their value through a
+// blend, with no branch per pixel.
+
+struct font_consts {
+    __m256i colour8;     // the drawing colour's four bytes, each in the high byte of a lane
+    __m256i spread[4];   // vpshufb controls: a' of pixel p into the four lanes of p
+    __m256i k255;
+    __m128i opacity16;   // o in every 16-bit lane
+    __m128i below_min;   // coverage_min - 1 in every byte
+};
+
+// vpshufb controls spreading a' over lanes: an unpacked group of eight pixels holds
+// pixels 0, 1 (low half) and 4, 5 (high half) after unpacklo, 2, 3 and 6, 7 after
+// unpackhi. Control g is for pixels 8 * (g / 2) .., unpack g % 2: every lane of pixel p
+// takes byte p, its high byte 0.
+struct spread_table {
+    alignas(32) int8_t b[4][32];
+    constexpr spread_table() : b{} {
+        for (int g = 0; g < 4; ++g)
+            for (int half = 0; half < 2; ++half)
+                for (int lane = 0; lane < 8; ++lane) {
+                    b[g][16 * half + 2 * lane] = static_cast<int8_t>(8 * (g / 2) + 2 * (g % 2) + 4 * half + lane / 4);
+                    b[g][16 * half + 2 * lane + 1] = static_cast<int8_t>(-128);
+                }
+    }
+};
+constexpr spread_table spread_controls;
+
+// Eight pixels d blended by weights w_lo, w_hi (a' per lane, as spread gives them); lanes
+// of keep32 set keep the pixel.
+inline void font_blend8(uint32_t* d, __m256i w_lo, __m256i w_hi, __m256i keep32, const font_consts& k) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i dst = load8(d);
+    const __m256i lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, dst), _mm256_sub_epi16(k.k255, w_lo)),
+                                        _mm256_mulhi_epu16(k.colour8, w_lo));
+    const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(z, dst), _mm256_sub_epi16(k.k255, w_hi)),
+                                        _mm256_mulhi_epu16(k.colour8, w_hi));
+    store8(d, _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dst, keep32));
+}
+
+// Sixteen coverage bytes c (where Masked, those off in `on` count as none) onto pixels
+// d .. d + 7, and d + 8 .. d + 15 when `two`; a group of eight with nothing to draw is not
+// read (half the groups of a glyph's rows are). Opaque: o is 256, so a' = a.
+template <bool Opaque, bool Masked>
+inline void font_chunk16(uint32_t* d, const uint8_t* c, __m128i on, bool two, const font_consts& k) {
+    __m128i cov = load4(c);
+    if constexpr (Masked) cov = _mm_and_si128(cov, on);
+    // a >= coverage_min, else 0
+    __m128i a = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_min_epu8(cov, k.below_min), cov), cov);
+    if constexpr (!Opaque) {  // a' = (a * o) >> 8 = mulhi(a << 8, o)
+        const __m128i z = _mm_setzero_si128();
+        a = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), k.opacity16),
+                             _mm_mulhi_epu16(_mm_unpackhi_epi8(z, a), k.opacity16));
+    }
+    const __m128i keep = _mm_cmpeq_epi8(a, _mm_setzero_si128());
+    const int kept = _mm_movemask_epi8(keep);
+    if (kept == 0xFFFF) return;  // nothing drawn in the chunk: no pixel is read
+    const __m256i a2 = _mm256_broadcastsi128_si256(a);
+    if ((kept & 0xFF) != 0xFF)
+        font_blend8(d, _mm256_shuffle_epi8(a2, k.spread[0]), _mm256_shuffle_epi8(a2, k.spread[1]),
+                    _mm256_cvtepi8_epi32(keep), k);
+    if (two && (kept >> 8) != 0xFF)
+        font_blend8(d + 8, _mm256_shuffle_epi8(a2, k.spread[2]), _mm256_shuffle_epi8(a2, k.spread[3]),
+                    _mm256_cvtepi8_epi32(_mm_srli_si128(keep, 8)), k);
+}
+
+// Hides v's value from the optimiser, which would otherwise make the constant anew inside
+// the loops instead of keeping it in a register.
+template <class V>
+inline V opaque(V v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
+// The rows in order, each in chunks of sixteen; the last chunk's mask and width are the
+// same for every row (n is), made once.
+template <bool Opaque>
+void font_rows_of(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, font_consts k) {
+    k.k255 = opaque(k.k255);
+    k.below_min = opaque(k.below_min);
+    const int32_t whole = (n - 1) / 16;  // chunks before the last
+    const int32_t last = n - 16 * whole;  // pixels of the last chunk, 1..16
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i on_last = opaque(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(last)), index));
+    const bool two = last > 8;
+    for (int32_t r = 0; r < rows; ++r) {
+        uint32_t* dr = d[r];
+        const uint8_t* cr = c[r];
+        for (int32_t i = 0; i < whole; ++i, dr += 16, cr += 16) font_chunk16<Opaque, false>(dr, cr, on_last, true, k);
+        font_chunk16<Opaque, true>(dr, cr, on_last, two, k);
     }
 }
 
@@ -141,10 +230,15 @@ void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint3
 
 void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, uint32_t opacity,
                uint32_t colour) {
-    const __m128i opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
-    const __m256i colour16 =
-        _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128()));
-    for (int32_t r = 0; r < rows; ++r) font_row(d[r], c[r], n, opacity16, colour16);
+    if (rows <= 0 || n <= 0) return;
+    font_consts k;
+    k.colour8 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(colour))));
+    for (int g = 0; g < 4; ++g) k.spread[g] = load8(spread_controls.b[g]);
+    k.k255 = _mm256_set1_epi16(255);
+    k.opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
+    k.below_min = _mm_set1_epi8(static_cast<char>(coverage_min - 1));
+    if (opacity >= 256) font_rows_of<true>(d, c, rows, n, k);
+    else font_rows_of<false>(d, c, rows, n, k);
 }
 
 }  // namespace plexo::avx2

@@ -421,8 +421,12 @@ public:  // the case makers, named by the rows of `suites`
     drawn_case glyph_rows(int i) {
         const int shaders[] = {shader_font, shader_font, shader_font, shader_2d, shader_2dmul};
         const int shader = shaders[in(0, 4)];
-        const int64_t pixels = int64_t(w) * h;
         const int32_t rows = in(1, 24), count = in(1, std::min(w, 40));
+        return rows_case(i, shader, rows, count);
+    }
+    // `rows` rows of `count` pixels with shader, placed as glyph_rows says.
+    drawn_case rows_case(int i, int shader, int32_t rows, int32_t count) {
+        const int64_t pixels = int64_t(w) * h;
         const int where = in(0, 3);
         int64_t first = where == 0 ? pixels - int64_t(in(0, rows)) * w - in(0, count)  // off the end
                         : where == 1 ? -int64_t(in(0, rows)) * w + in(-count, w - count)  // off the start
@@ -439,6 +443,24 @@ public:  // the case makers, named by the rows of `suites`
             s.step[2] = 0.0f;
         }
         return span_case(std::move(sp), shader, i);
+    }
+
+    // The unit kernels at their edges: every width from 1 to 40 in turn (the tails of the
+    // groups of eight and sixteen pixels), opacities next to the opaque one and at the ends
+    // of the range, coverage bytes at 0, 49, 50 and 255, all five unit routines, rows as in
+    // glyph_rows.
+    void edge_coverage() {
+        const uint8_t edges[] = {0, 1, 49, 50, 51, 128, 254, 255};
+        for (int i = 0; i < 256 * 200; ++i)
+            if (!one_in(3)) c->atlas[i] = edges[in(0, 7)];
+    }
+    drawn_case kernel_edges(int i) {
+        const uint32_t opacities[] = {1, 2, 127, 128, 254, 255, 256, 257, 0x7FFFFFFFu, uint32_t(in(3, 253))};
+        vary[PLEXO_VARY_OPACITY] = opacities[in(0, 9)];
+        const int shaders[] = {shader_font, shader_font, shader_font, shader_2d, shader_2dmul, shader_2dmulover,
+                               shader_2dwindow};
+        const int shader = shaders[in(0, 6)];
+        return rows_case(i, shader, in(1, 20), 1 + (i / 2) % std::min(w, 40));
     }
 
     // Polygons as the engine's callers draw them: glyph quads over the atlas, sprites at their
@@ -529,6 +551,7 @@ const differential::suite suites[] = {
     {"unit spans", 2600, 6000, 4, true, &differential::low_coverage_runs, &differential::unit_spans, 0x3b59f5fd0a7c50c1ull},
     {"caller polygons", 6502, 2500, 3, true, nullptr, &differential::caller_polygons, 0x1829fdf86040359cull},
     {"glyph rows", 4417, 3000, 3, true, &differential::low_coverage_runs, &differential::glyph_rows, 0x49725715154eaa72ull},
+    {"kernel edges", 1517, 3000, 5, true, &differential::edge_coverage, &differential::kernel_edges, 0xd6d76fde2f2fd962ull},
 };
 
 TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
@@ -536,6 +559,7 @@ TEST_F(differential, SpansStraightToTheRoutines) { run(suites[1]); }
 TEST_F(differential, UnitSpans) { run(suites[2]); }
 TEST_F(differential, PolygonsLikeTheCallers) { run(suites[3]); }
 TEST_F(differential, RowsOfOneGlyphInOneBatch) { run(suites[4]); }
+TEST_F(differential, UnitKernelsAtTheirEdges) { run(suites[5]); }
 
 // The tests above run the fast forms at the widest level the processor has (the AVX2
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
@@ -555,6 +579,10 @@ TEST_F(differential, PolygonsLikeTheCallersOnTheSse2Baseline) {
 TEST_F(differential, RowsOfOneGlyphInOneBatchOnTheSse2Baseline) {
     sse2_only level;
     run(suites[4]);
+}
+TEST_F(differential, UnitKernelsAtTheirEdgesOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[5]);
 }
 
 }  // namespace
