@@ -2,7 +2,8 @@
 // The window and presentation logic, independent of the windowing system: sizes, centring
 // with signed halving, the zoom arithmetic on the outer size measured at creation, the
 // window procedure's message table, and the present sequence (pump, lock, convert rows,
-// unlock, stretch or flip, yield). The platform back end carries it out.
+// unlock, stretch or flip, yield; rows whose conversion is a copy may go to the window
+// straight). The platform back end carries it out.
 #include "display/display.h"
 
 #include "core/hints.h"
@@ -153,9 +154,17 @@ bool display_present(const uint32_t* pixels) {
         p.sleep_ms(1);
         return true;
     }
+    if (!pixels)
+        return false;
+    // Rows whose conversion is a copy need no frame surface between them and the window.
+    if (!state.fullscreen_mode && state.converter == convert_row_copy &&
+        p.stretch_pixels_to_client(state.window, pixels, display_width, display_height)) {
+        p.sleep_ms(0);
+        return true;
+    }
     uint8_t* row = nullptr;
     int32_t pitch = 0;
-    if (!pixels || !p.lock_surface(row, pitch))
+    if (!p.lock_surface(row, pitch))
         return false;
     const uint32_t* source = pixels;
     for (int32_t y = 0; y < display_height; ++y) {

@@ -67,6 +67,13 @@ public:
     virtual void unlock_surface() = 0;
     // Windowed: the whole frame surface stretched to the whole client area.
     virtual void stretch_to_client(window_handle window) = 0;
+    // Windowed, where the frame's pixels are already in the frame surface's format (its row
+    // conversion is a copy): the width x height pixels stretched straight to the client
+    // area, the frame surface left out. False where the back end cannot; the frame then
+    // goes through the frame surface.
+    virtual bool stretch_pixels_to_client(window_handle, const uint32_t*, int32_t, int32_t) {
+        return false;
+    }
     // Full screen: the frame surface becomes the visible picture.
     virtual void flip(window_handle window) = 0;
 

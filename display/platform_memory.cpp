@@ -119,6 +119,16 @@ void memory_platform::stretch_to_client(window_handle w) {
         ++stretches;
 }
 
+bool memory_platform::stretch_pixels_to_client(window_handle w, const uint32_t* pixels,
+                                               int32_t width, int32_t height) {
+    if (!own(w) || !straight_works)
+        return false;
+    straight.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    straight_width = width;
+    straight_height = height;
+    return true;
+}
+
 void memory_platform::flip(window_handle w) {
     if (own(w))
         ++flips;

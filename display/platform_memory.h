@@ -24,6 +24,7 @@ public:
     bool fullscreen_works = true;
     bool surface_works = true;
     bool lock_works = true;
+    bool straight_works = false;  // stretch_pixels_to_client takes the frame
     std::vector<win_message> posted;  // delivered by the next pump_messages
 
     // Recorded.
@@ -44,6 +45,8 @@ public:
     int32_t surface_pitch = 0;
     int locks = 0;
     int stretches = 0;
+    std::vector<uint32_t> straight;  // the pixels the last straight stretch took
+    int32_t straight_width = 0, straight_height = 0;
     int flips = 0;
     int pumps = 0;
     std::vector<int32_t> sleeps;
@@ -72,6 +75,8 @@ public:
     bool lock_surface(uint8_t*& pixels, int32_t& pitch) override;
     void unlock_surface() override;
     void stretch_to_client(window_handle w) override;
+    bool stretch_pixels_to_client(window_handle w, const uint32_t* pixels, int32_t width,
+                                  int32_t height) override;
     void flip(window_handle w) override;
     void pump_messages(window_handle w) override;
     void sleep_ms(int32_t ms) override { sleeps.push_back(ms); }

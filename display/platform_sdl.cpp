@@ -21,6 +21,7 @@
 #include "display/x11_errors.h"
 #include "display/x11_flood.h"
 #include "display/x11_frame.h"
+#include "display/x11_images.h"
 
 namespace plexo {
 
@@ -138,6 +139,7 @@ public:
     void destroy_window(window_handle handle) override {
         if (!own(handle))
             return;
+        x11_images_release();  // its images go before the window does
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         proc_ = nullptr;
@@ -211,6 +213,7 @@ public:
     }
 
     void destroy_surface() override {
+        x11_images_release();
         SDL_FreeSurface(frame_);
         frame_ = nullptr;
         stretch_ = stretch_plan{};
@@ -232,6 +235,8 @@ public:
     void stretch_to_client(window_handle handle) override {
         if (!own(handle) || !frame_)
             return;
+        if (stretch_into_shared_image(static_cast<const uint8_t*>(frame_->pixels), frame_->pitch))
+            return;
         // Fetched every time: a resize invalidates the window surface.
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target)
@@ -248,6 +253,12 @@ public:
             SDL_BlitScaled(frame_, nullptr, target, &whole);
         }
         SDL_UpdateWindowSurface(window_);
+    }
+
+    bool stretch_pixels_to_client(window_handle handle, const uint32_t* pixels, int32_t width,
+                                  int32_t height) override {
+        return own(handle) && frame_ && frame_->w == width && frame_->h == height &&
+               stretch_into_shared_image(reinterpret_cast<const uint8_t*>(pixels), width * 4);
     }
 
     void flip(window_handle handle) override { stretch_to_client(handle); }
@@ -314,6 +325,25 @@ private:
                       static_cast<uint8_t*>(target->pixels), target->pitch);
         if (lock)
             SDL_UnlockSurface(target);
+    }
+
+    // Frame-sized pixels in the frame surface's format (the surface itself, or the frame
+    // when its rows convert by copying) stretched into the X server's shared image for the
+    // client area and put there without waiting for the server's copy (x11_images.h); false
+    // where that path does not serve the window.
+    bool stretch_into_shared_image(const uint8_t* source, int32_t source_pitch) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        int32_t pitch = 0;
+        uint8_t* pixels =
+            x11_images_acquire(window_, width, height, frame_->format->format, pitch);
+        if (!pixels)
+            return false;
+        if (stretch_plan_fits(stretch_, frame_->w, frame_->h, width, height) ||
+            stretch_plan_make(stretch_, frame_->w, frame_->h, width, height))
+            stretch_frame(stretch_, source, source_pitch, pixels, pitch);
+        x11_images_put();
+        return true;
     }
 
     // A window manager frames the window after it is mapped and only then reports the

@@ -14,6 +14,7 @@
 
 #include "bench_common.h"
 #include "display/display.h"
+#include "display/x11_images.h"
 #include "xgrab.h"
 
 namespace {
@@ -27,6 +28,9 @@ struct present_job {
 void work(void* p) {
     present_job& j = *static_cast<present_job*>(p);
     for (int i = 0; i < j.count; i++) plexo::display_present(j.frame.data());
+    // The server's copy of the last frame belongs to the batch, as SDL's wait does to the
+    // peer's.
+    plexo::x11_images_finish();
 }
 
 uint32_t check(void* p) {

@@ -175,6 +175,52 @@ TEST_F(Display, PresentConvertsEveryRowAtTheSurfacePitch) {
     EXPECT_EQ(events[0].wparam, 'Q');
 }
 
+// Rows whose conversion is a copy go to the window straight where the back end can take
+// them; any other conversion, a back end that cannot, and full screen use the surface.
+TEST_F(Display, CopiedRowsGoStraightToTheWindowWhereTheBackEndTakesThem) {
+    struct straight_case {
+        const char* what;
+        surface_format format;
+        bool straight_works;
+        bool fullscreen;
+        bool straight;  // expected: the frame went straight, the surface untouched
+    };
+    const surface_format copy{true, 32, 0x00FF0000, 0x0000FF00, 0x000000FF};
+    const surface_format swap{true, 32, 0x000000FF, 0x0000FF00, 0x00FF0000};
+    const straight_case cases[] = {
+        {"copied rows", copy, true, false, true},
+        {"swapped rows", swap, true, false, false},
+        {"a back end that cannot", copy, false, false, false},
+        {"full screen", copy, true, true, false},
+    };
+    for (const straight_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display_close();
+        mem = memory_platform{};
+        mem.format = c.format;
+        mem.straight_works = c.straight_works;
+        display_fullscreen = c.fullscreen;
+        open(5, 3);
+        std::vector<uint32_t> frame(5 * 3);
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = 0xAB102030u + static_cast<uint32_t>(i);  // the top byte is carried
+        ASSERT_TRUE(display_present(frame.data()));
+        EXPECT_EQ(mem.sleeps, std::vector<int32_t>{0});
+        if (c.straight) {
+            EXPECT_EQ(mem.straight, frame);
+            EXPECT_EQ(mem.straight_width, 5);
+            EXPECT_EQ(mem.straight_height, 3);
+            EXPECT_EQ(mem.locks, 0);
+            EXPECT_EQ(mem.stretches, 0);
+        } else {
+            EXPECT_TRUE(mem.straight.empty());
+            EXPECT_EQ(mem.locks, 1);
+            EXPECT_EQ(mem.stretches + mem.flips, 1);
+        }
+        display_fullscreen = false;
+    }
+}
+
 TEST_F(Display, LockFailureDropsOnlyThatFrame) {
     open(4, 4);
     const std::vector<uint32_t> frame(16, 0xABCDEF);
