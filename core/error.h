@@ -26,12 +26,17 @@ struct script_error : std::runtime_error {
     throw script_error(kind, message);
 }
 
+// The ValueError of check_range, out of line: the test stays a compare in every caller.
+[[noreturn, gnu::cold, gnu::noinline]] inline void range_error(const char* method, const char* arg, int64_t v,
+                                                                int64_t lo, int64_t hi) {
+    raise_error(error_kind::value_error, std::string(method) + ": " + arg + " must be in " + std::to_string(lo) +
+                                             ".." + std::to_string(hi) + ", got " + std::to_string(v));
+}
+
 // ValueError "<method>: <arg> must be in <lo>..<hi>, got <v>" unless lo <= v <= hi.
 inline void check_range(const char* method, const char* arg, int64_t v, int64_t lo, int64_t hi) {
-    if (v < lo || v > hi)
-        raise_error(error_kind::value_error, std::string(method) + ": " + arg + " must be in " +
-                                                 std::to_string(lo) + ".." + std::to_string(hi) +
-                                                 ", got " + std::to_string(v));
+    if (v < lo || v > hi) [[unlikely]]
+        range_error(method, arg, v, lo, hi);
 }
 
 }  // namespace plexo

@@ -25,6 +25,13 @@ method_result size_list(std::pair<int32_t, int32_t> size) {
     return method_result::int_list({size.first, size.second});
 }
 
+// The integers 0 .. count-1 of a call, for a direct form.
+direct_args integers(method_args& a, int count) {
+    direct_args d{};
+    for (int k = 0; k < count; ++k) d.number[k] = a.integer(k);
+    return d;
+}
+
 }  // namespace
 
 method_result w_tx_setsolid(method_args& a) {
@@ -75,9 +82,17 @@ method_result w_fnt_init(method_args& a) {
     return one();
 }
 
+int32_t d_fnt_textout(const direct_args& a) {
+    const int32_t* n = a.number;
+    fnt_textout(n[0], n[1], n[2], n[3], n[4], a.text);
+    return 1;
+}
+
 method_result w_fnt_textout(method_args& a) {
-    fnt_textout(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.text(5));
-    return one();
+    direct_args d = integers(a, 5);
+    const std::string text = a.text(5);
+    d.text = text;
+    return method_result::integer(d_fnt_textout(d));
 }
 
 method_result w_fnt_parout(method_args& a) {
@@ -100,16 +115,21 @@ method_result w_fnt_parsize(method_args& a) {
     return size_list(fnt_parsize(a.integer(0), a.integer(1), a.text(2)));
 }
 
-method_result w_draw_window(method_args& a) {
-    draw_window(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4));
-    return one();
+int32_t d_draw_window(const direct_args& a) {
+    const int32_t* n = a.number;
+    draw_window(n[0], n[1], n[2], n[3], n[4]);
+    return 1;
 }
 
-method_result w_draw_sprite(method_args& a) {
-    draw_sprite(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.integer(5),
-                a.integer(6), a.integer(7), a.integer(8), a.integer(9));
-    return one();
+method_result w_draw_window(method_args& a) { return method_result::integer(d_draw_window(integers(a, 5))); }
+
+int32_t d_draw_sprite(const direct_args& a) {
+    const int32_t* n = a.number;
+    draw_sprite(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]);
+    return 1;
 }
+
+method_result w_draw_sprite(method_args& a) { return method_result::integer(d_draw_sprite(integers(a, 10))); }
 
 method_result w_draw_poly(method_args& a) {
     draw_poly(a.integer(0), a.numbers(1), a.integer(2));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -106,6 +107,17 @@ inline int argument_index(int index) {
 
 using method_work = method_result (*)(method_args& args);
 
+// The arguments of a call to a row with a direct form: every "i" of the format in its
+// position, and the one "S" (if any) as the bytes text() gives, valid for the call. The
+// hot draw methods take this form: no reader object, no copy of the text.
+struct direct_args {
+    int32_t number[max_arguments];
+    std::string_view text;
+};
+// A direct form: the row's work on arguments the binding has parsed with the row's format
+// (which holds only "i" items and at most one "S"); returns the integer result.
+using direct_work = int32_t (*)(const direct_args& args);
+
 // One row of the method table. The work throws plexo::script_error (mapped to the
 // interpreter's exceptions) or std::bad_alloc (MemoryError).
 struct method_def {
@@ -117,6 +129,10 @@ struct method_def {
     // Open to every thread: the method touches no engine state. All others raise
     // RuntimeError when called from another thread than the engine's (engine_thread.h).
     bool any_thread = false;
+    // The same work on parsed arguments (direct_args), for the rows that have one: the
+    // bindings call it instead of `work`, which reads the arguments through method_args
+    // and hands them to it.
+    direct_work direct = nullptr;
 };
 
 // True when the build switch PLEXO_METHOD_TRACE is on. Tests may turn it on to check the

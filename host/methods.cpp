@@ -13,7 +13,7 @@ namespace plexo {
 namespace {
 
 // name, documentation, argument format (null: not parsed), trace label (null: none), work,
-// open to every thread (true: touches no engine state; see engine_thread.h)
+// open to every thread (true: touches no engine state; see engine_thread.h), direct form
 const method_def table[] = {
     {"rnd", "(m)", "i:", "rnd", w_rnd},
     {"flipbuffer", "(a)", "i:", "Flipbuffer", w_flipbuffer},
@@ -26,13 +26,13 @@ const method_def table[] = {
     {"scn_resetframe", "()", nullptr, "resetframe", w_scn_resetframe},
     {"scn_setclip", "(x1,y1,x2,y2)", "iiii:", "setclip", w_scn_setclip},
     {"fnt_init", "(ifnt,fn)", "iS:", "init fnt", w_fnt_init},
-    {"fnt_textout", "(ifnt,x,y,clr,sh,teks)", "iiiiiS:", "textout", w_fnt_textout},
+    {"fnt_textout", "(ifnt,x,y,clr,sh,teks)", "iiiiiS:", "textout", w_fnt_textout, false, d_fnt_textout},
     {"fnt_parout", "(ifnt,mw,x,y,clr,sh,teks)", "iiiiiiS:", "parout", w_fnt_parout},
     {"fnt_textout3d", "(ifnt,x,y,z,clr,sh,teks)", "iiifiiS:", "textout3d", w_fnt_textout3d},
     {"fnt_textsize", "(ifnt,teks)", "iS:", "textsize", w_fnt_textsize},
     {"fnt_parsize", "(ifnt,wmax,teks)", "iiS:", "parsize", w_fnt_parsize},
-    {"draw_window", "(m,x,y,w,h)", "iiiii:", "drawwindow", w_draw_window},
-    {"draw_sprite", "(tx,x1,y1,x2,y2,u1,v1,u2,u2,sh)", "iiiiiiiiii:", "drawsprite", w_draw_sprite},
+    {"draw_window", "(m,x,y,w,h)", "iiiii:", "drawwindow", w_draw_window, false, d_draw_window},
+    {"draw_sprite", "(tx,x1,y1,x2,y2,u1,v1,u2,u2,sh)", "iiiiiiiiii:", "drawsprite", w_draw_sprite, false, d_draw_sprite},
     {"draw_poly", "(tx,vtx,sh)", "iOi:", "draw_poly", w_draw_poly},
     {"draw_mesh", "(tx,vtx,uv,faces,sh)", "iOOOi:", "draw_mesh", w_draw_mesh},
     {"init_plexo", "(full,exshaders)", "iii|OO:", nullptr, w_init_plexo},

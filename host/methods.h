@@ -54,6 +54,10 @@ method_result w_draw_mesh(method_args& a);
 method_result w_getshader(method_args& a);
 method_result w_setvary(method_args& a);
 method_result w_copy_buffer(method_args& a);
+// The direct forms of the hot draw methods (method_def::direct).
+int32_t d_fnt_textout(const direct_args& a);
+int32_t d_draw_window(const direct_args& a);
+int32_t d_draw_sprite(const direct_args& a);
 
 // Clipboard, profiling and the fixed-result methods (utility_methods.cpp).
 method_result w_sound_play(method_args& a);

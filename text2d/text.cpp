@@ -73,7 +73,7 @@ void run(const tfont& font, uint32_t designation, int64_t x, int64_t y, uint32_t
     if (queued) raster_draw_quads(*renderer, quads, queued, designation, font.shader);
 }
 
-const uint8_t* bytes_of(const std::string& text) {
+const uint8_t* bytes_of(std::string_view text) {
     return reinterpret_cast<const uint8_t*>(text.data());
 }
 
@@ -181,7 +181,7 @@ void check_position(const char* method, int32_t x, int32_t y) {
 }  // namespace
 
 void fnt_textout(int32_t ifnt, int32_t x, int32_t y, int32_t clr, int32_t /*sh*/,
-                 const std::string& text) {
+                 std::string_view text) {
     require_scene("fnt_textout");
     const tfont& font = checked_font("fnt_textout", ifnt);
     check_position("fnt_textout", x, y);

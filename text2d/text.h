@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include "text2d/font.h"
 
@@ -22,7 +23,7 @@ std::pair<int32_t, int32_t> measure_paragraph(const tfont& font, const std::stri
                                               int32_t wmax);
 
 // Script methods (ValueError for ifnt outside 0..9; output methods need the scene).
-void fnt_textout(int32_t ifnt, int32_t x, int32_t y, int32_t clr, int32_t sh, const std::string& text);
+void fnt_textout(int32_t ifnt, int32_t x, int32_t y, int32_t clr, int32_t sh, std::string_view text);
 void fnt_textout3d(int32_t ifnt, int32_t x, int32_t y, float z, int32_t clr, int32_t sh,
                    const std::string& text);
 void fnt_parout(int32_t ifnt, int32_t mw, int32_t x, int32_t y, int32_t clr, int32_t sh,

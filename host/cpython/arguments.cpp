@@ -141,6 +141,26 @@ bool parse_fast(const arg_format& f, PyObject* args, arg_slot* slots) {
     return true;
 }
 
+bool parse_direct(const arg_format& f, PyObject* args, int* numbers, PyObject** text) {
+    if (f.fast && fast_paths && layout::type_of(args) == py.PyTuple_Type) {
+        const layout::tuple_object& t = layout::tuple(args);
+        bool ok = t.ob_size == f.max;
+        for (int k = 0; ok && k < f.max; ++k) {
+            PyObject* o = t.ob_item[k];
+            if (f.kind[k] == 'i') {
+                ok = read_int(o, numbers[k]);
+            } else {
+                ok = layout::type_of(o) == py.PyString_Type;
+                *text = o;
+            }
+        }
+        if (ok) return true;
+    }
+    void* p[max_arguments];
+    for (int k = 0; k < max_arguments; ++k) p[k] = f.kind[k] == 'S' ? static_cast<void*>(text) : &numbers[k];
+    return py.PyArg_ParseTuple(args, f.text, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]) != 0;
+}
+
 bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* s) {
     if (parse_fast(f, args, s)) return true;
     // Extra pointers are ignored: the parser takes as many as the format asks for.

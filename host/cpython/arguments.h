@@ -50,6 +50,11 @@ bool parse_fast(const arg_format& f, PyObject* args, arg_slot* slots);
 // interpreter's error set when the arguments do not match.
 bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* slots);
 
+// For a row with a direct form (only "i" and at most one "S", nothing optional): the same
+// parse with the values written where the direct form reads them, each "i" to numbers[k]
+// and the "S" object (borrowed) to *text.
+bool parse_direct(const arg_format& f, PyObject* args, int* numbers, PyObject** text);
+
 // On by default; tests turn it off to run every call through PyArg_ParseTuple alone (and
 // list elements through PyList_GetItem and the number conversions).
 extern bool fast_paths;

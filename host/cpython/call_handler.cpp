@@ -2,13 +2,15 @@
 // The one handler frame behind every method of the module, for CPython 2.7:
 //   trace label, argument parse (arguments.h: the fast path or PyArg_ParseTuple with the
 //   row's format), the work, the result object; errors from the work become the
-//   interpreter's exceptions here.
+//   interpreter's exceptions here. Rows with a direct form (method_def::direct) are parsed
+//   straight into its arguments.
 // Also the argument readers the work uses (str() text, lists) and the result builder.
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/error.h"
@@ -232,23 +234,11 @@ constexpr int max_tables = 16;
 PyMethodDef table_storage[max_handlers + max_tables] = {};
 int tables_made = 0;
 
-PyObject* frame(int n, PyObject* args) {
-    const bound_row& row = bound[n];
-    const method_def& m = *row.def;
-    if (method_trace && m.trace) {
-        std::fputs(m.trace, stdout);
-        std::fputc('\n', stdout);
-    }
-    arg_slot s[max_arguments] = {};
+// The work's errors as the interpreter's exceptions.
+template <class Work>
+PyObject* guarded(Work&& work) {
     try {
-        check_engine_thread(m);
-    } catch (const script_error& e) {
-        return raise(e);
-    }
-    if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
-    try {
-        parsed_args a(args, s);
-        return build(m.work(a));
+        return work();
     } catch (const script_error& e) {
         return raise(e);
     } catch (const std::bad_alloc&) {
@@ -258,6 +248,45 @@ PyObject* frame(int n, PyObject* args) {
     } catch (...) {
         return raise(*py.PyExc_RuntimeError, "unknown error");
     }
+}
+
+// A row's direct form. The text is viewed in place for an exact str (its str() is itself)
+// and made by str() otherwise, as text() would.
+PyObject* direct_call(const bound_row& row, PyObject* args) {
+    direct_args d;
+    PyObject* text = nullptr;
+    if (!parse_direct(row.format, args, d.number, &text)) return nullptr;
+    return guarded([&] {
+        std::string made;
+        if (text && layout::type_of(text) == py.PyString_Type) {
+            d.text = std::string_view(py.PyString_AsString(text), static_cast<size_t>(py.PyString_Size(text)));
+        } else if (text) {
+            if (!object_text(text, made)) pending();
+            d.text = made;
+        }
+        return py.PyInt_FromLong(row.def->direct(d));
+    });
+}
+
+PyObject* frame(int n, PyObject* args) {
+    const bound_row& row = bound[n];
+    const method_def& m = *row.def;
+    if (method_trace && m.trace) {
+        std::fputs(m.trace, stdout);
+        std::fputc('\n', stdout);
+    }
+    try {
+        check_engine_thread(m);
+    } catch (const script_error& e) {
+        return raise(e);
+    }
+    if (m.direct) return direct_call(row, args);
+    arg_slot s[max_arguments] = {};
+    if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
+    return guarded([&] {
+        parsed_args a(args, s);
+        return build(m.work(a));
+    });
 }
 
 template <int N>

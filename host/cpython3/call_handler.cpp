@@ -2,13 +2,16 @@
 // The one handler frame behind every method of the module, for CPython 3:
 //   trace label, the engine's thread, argument parse (conversions.h), the work, the result
 //   object; errors from the work become the interpreter's exceptions here (IOError is
-//   OSError). Also the argument readers the work uses and the result builder.
+//   OSError). Rows with a direct form (method_def::direct) are parsed straight into its
+//   arguments, from a vector call's items where the interpreter offers one. Also the
+//   argument readers the work uses and the result builder.
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/error.h"
@@ -217,23 +220,11 @@ PyModuleDef_Slot slots[] = {{Py_mod_create, reinterpret_cast<void*>(create_modul
                             {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
                             {0, nullptr}};
 
-PyObject* frame(int n, PyObject* args) {
-    const bound_row& row = bound[n];
-    const method_def& m = *row.def;
-    if (method_trace && m.trace) {
-        std::fputs(m.trace, stdout);
-        std::fputc('\n', stdout);
-    }
+// The work's errors as the interpreter's exceptions (IOError is OSError).
+template <class Work>
+PyObject* guarded(Work&& work) {
     try {
-        check_engine_thread(m);
-    } catch (const script_error& e) {
-        return raise(e);
-    }
-    arg_slot s[max_arguments] = {};
-    if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
-    try {
-        parsed_args a(args, s);
-        return build(m.work(a));
+        return work();
     } catch (const script_error& e) {
         return raise(e);
     } catch (const std::bad_alloc&) {
@@ -245,17 +236,99 @@ PyObject* frame(int n, PyObject* args) {
     }
 }
 
+// Trace label and the engine's thread, before the arguments are looked at.
+bool enter(const method_def& m) {
+    if (method_trace && m.trace) {
+        std::fputs(m.trace, stdout);
+        std::fputc('\n', stdout);
+    }
+    try {
+        check_engine_thread(m);
+    } catch (const script_error& e) {
+        raise(e);
+        return false;
+    }
+    return true;
+}
+
+// A row's direct form on the n items of a vector call (items) or on the tuple `args`. The
+// text is viewed in place, or in the bytes its encoding makes (text_view).
+PyObject* direct_call(const bound_row& row, PyObject* const* items, Py_ssize_t n, PyObject* args) {
+    direct_args d;
+    PyObject* text = nullptr;
+    if (!parse_direct(row.format, items, n, args, d.number, &text)) return nullptr;
+    return guarded([&] {
+        held bytes(nullptr);
+        if (text && !text_view(text, bytes.o, d.text)) pending();
+        return PyLong_FromLong(row.def->direct(d));
+    });
+}
+
+PyObject* frame(int n, PyObject* args) {
+    const bound_row& row = bound[n];
+    const method_def& m = *row.def;
+    if (!enter(m)) return nullptr;
+    if (m.direct) return direct_call(row, nullptr, PyTuple_Size(args), args);
+    arg_slot s[max_arguments] = {};
+    if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
+    return guarded([&] {
+        parsed_args a(args, s);
+        return build(m.work(a));
+    });
+}
+
+// The rows with a direct form take the vector call where the interpreter promises it to
+// extension modules (3.10 on): the items without an argument tuple.
+PyObject* vector_frame(int n, PyObject* const* items, Py_ssize_t count) {
+    const bound_row& row = bound[n];
+    if (!enter(*row.def)) return nullptr;
+    return direct_call(row, items, count, nullptr);
+}
+
 template <int N>
 PyObject* handler(PyObject*, PyObject* args) {
     return frame(N, args);
 }
+
+template <int N>
+PyObject* vector_handler(PyObject*, PyObject* const* items, Py_ssize_t count) {
+    return vector_frame(N, items, count);
+}
+
+// METH_FASTCALL, which the stable ABI holds from 3.10 on (Python.h shows it only to a
+// module built for 3.10 or later): handler(self, items, count).
+constexpr int meth_fastcall = 0x0080;
+using vector_function = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t);
 
 template <int... N>
 constexpr std::array<PyCFunction, sizeof...(N)> make_handlers(std::integer_sequence<int, N...>) {
     return {&handler<N>...};
 }
 
+template <int... N>
+constexpr std::array<vector_function, sizeof...(N)> make_vector_handlers(std::integer_sequence<int, N...>) {
+    return {&vector_handler<N>...};
+}
+
 constexpr auto handlers = make_handlers(std::make_integer_sequence<int, max_handlers>());
+constexpr auto vector_handlers = make_vector_handlers(std::make_integer_sequence<int, max_handlers>());
+
+// The running interpreter is 3.10 or later ("3.minor..." from Py_GetVersion).
+bool vector_calls() {
+    const char* v = Py_GetVersion();
+    if (v[0] != '3' || v[1] != '.') return v[0] > '3';
+    int minor = 0;
+    for (const char* p = v + 2; *p >= '0' && *p <= '9'; ++p) minor = minor * 10 + (*p - '0');
+    return minor >= 10;
+}
+
+// The table entry of row i, bound to handler number i.
+PyMethodDef table_entry(const method_def& m, int i, bool vector) {
+    if (m.direct && vector)
+        return PyMethodDef{m.name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(vector_handlers[i])),
+                           meth_fastcall, m.doc};
+    return PyMethodDef{m.name, handlers[i], METH_VARARGS, m.doc};
+}
 
 const char* const made_once =
     "plexo: the module is made once per process and cannot be made again (a second import "
@@ -318,9 +391,10 @@ PyObject* module_definition(const char* name, const std::vector<method_def>& met
             PyErr_SetString(PyExc_ImportError, "plexo: more methods than handlers");
             return nullptr;
         }
+        const bool vector = vector_calls();
         for (size_t i = 0; i < methods.size(); ++i) {
             bound[i] = bound_row{&methods[i], compile_format(methods[i].format)};
-            table[i] = PyMethodDef{methods[i].name, handlers[i], METH_VARARGS, methods[i].doc};
+            table[i] = table_entry(methods[i], static_cast<int>(i), vector);
         }
         table[methods.size()] = PyMethodDef{nullptr, nullptr, 0, nullptr};
         module_def = PyModuleDef{PyModuleDef_HEAD_INIT, name, nullptr, 0, table,

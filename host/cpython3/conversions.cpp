@@ -107,6 +107,25 @@ bool parse_fast(const arg_format& f, PyObject* args, arg_slot* s) {
 }  // namespace
 
 bool text_bytes(PyObject* o, std::string& out) { return convert(o, out, latin1_replace); }
+
+bool text_view(PyObject* o, PyObject*& made, std::string_view& out) {
+    if (PyByteArray_Check(o)) {
+        const char* data = PyByteArray_AsString(o);
+        out = std::string_view(data ? data : "", static_cast<size_t>(PyByteArray_Size(o)));
+        return true;
+    }
+    PyObject* bytes = o;
+    if (!PyBytes_Check(o)) {
+        made = latin1_replace(o);  // a str (the parse refused anything else)
+        if (!made) return false;
+        bytes = made;
+    }
+    char* data = nullptr;
+    Py_ssize_t n = 0;
+    if (PyBytes_AsStringAndSize(bytes, &data, &n) < 0) return false;
+    out = std::string_view(data, static_cast<size_t>(n));
+    return true;
+}
 bool name_bytes(PyObject* o, std::string& out) { return convert(o, out, PyUnicode_EncodeFSDefault); }
 bool text_like(PyObject* o) { return PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o); }
 
@@ -135,19 +154,62 @@ arg_format compile_format(const char* format) {
     return f;
 }
 
+namespace {
+
+// What format "S" accepts at position k; else false with the TypeError in the parser's own
+// words (its prefix for a format that names no function).
+bool text_argument(PyObject* o, Py_ssize_t k) {
+    if (text_like(o)) return true;
+    PyErr_Format(PyExc_TypeError, "() argument %d must be str, bytes or bytearray, not %s", static_cast<int>(k + 1),
+                 type_name(o).c_str());
+    return false;
+}
+
+}  // namespace
+
 bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* s) {
     if (!parse_fast(f, args, s) &&
         !PyArg_ParseTuple(args, f.parse.c_str(), &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6],
                           &s[7], &s[8], &s[9]))
         return false;
     const Py_ssize_t n = PyTuple_Size(args);
-    for (Py_ssize_t k = 0; k < n && k < f.max; ++k) {
-        if (f.kind[k] != 'S' || text_like(s[k].o)) continue;
-        // In the parser's own words (its prefix for a format that names no function).
-        PyErr_Format(PyExc_TypeError, "() argument %d must be str, bytes or bytearray, not %s",
-                     static_cast<int>(k + 1), type_name(s[k].o).c_str());
-        return false;
+    for (Py_ssize_t k = 0; k < n && k < f.max; ++k)
+        if (f.kind[k] == 'S' && !text_argument(s[k].o, k)) return false;
+    return true;
+}
+
+bool parse_direct(const arg_format& f, PyObject* const* items, Py_ssize_t n, PyObject* args, int* numbers,
+                  PyObject** text) {
+    if (f.fast && fast_paths && n == f.max) {
+        bool ok = true;
+        for (Py_ssize_t k = 0; ok && k < n; ++k) {
+            PyObject* o = items ? items[k] : PyTuple_GetItem(args, k);  // borrowed
+            if (f.kind[k] == 'i') {
+                ok = read_int(o, numbers[k]);
+            } else {
+                ok = text_like(o);
+                *text = o;
+            }
+        }
+        if (ok) return true;
     }
+    // The parser reads a tuple: a vector call's items are put in one.
+    ref made(nullptr);
+    if (items) {
+        made.o = PyTuple_New(n);
+        if (!made.o) return false;
+        for (Py_ssize_t k = 0; k < n; ++k) {
+            Py_INCREF(items[k]);
+            PyTuple_SetItem(made.o, k, items[k]);
+        }
+        args = made.o;
+    }
+    void* p[max_arguments];
+    for (int k = 0; k < max_arguments; ++k) p[k] = f.kind[k] == 'S' ? static_cast<void*>(text) : &numbers[k];
+    if (!PyArg_ParseTuple(args, f.parse.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]))
+        return false;
+    for (Py_ssize_t k = 0; k < f.max; ++k)
+        if (f.kind[k] == 'S' && !text_argument(*text, k)) return false;
     return true;
 }
 

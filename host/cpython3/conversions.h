@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/cpython3/python.h"
 #include "host/method.h"
@@ -24,6 +25,10 @@ using plexo::max_arguments;  // the method table's, host/method.h
 
 // False with the interpreter's error set when the bytes cannot be made (a raising __str__).
 bool text_bytes(PyObject* o, std::string& out);
+// text_bytes without the copy, for a str, bytes or bytearray: `out` views the object's own
+// bytes, or those of the encoded str, which `made` then owns (a new reference). The view
+// lasts while both live and no script code runs.
+bool text_view(PyObject* o, PyObject*& made, std::string_view& out);
 bool name_bytes(PyObject* o, std::string& out);
 // What format "S" accepts.
 bool text_like(PyObject* o);
@@ -50,6 +55,13 @@ arg_format compile_format(const char* format);
 // the arguments do not match: PyArg_ParseTuple's own errors, and for "S" a TypeError in its
 // words ("argument 2 must be str, bytes or bytearray, not int").
 bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* slots);
+
+// For a row with a direct form (only "i" and at most one "S", nothing optional): the same
+// parse with the values written where the direct form reads them, each "i" to numbers[k]
+// and the "S" object (borrowed) to *text. The arguments are the n items of a vector call
+// (items) or the tuple `args` (items null); the same errors as parse_arguments.
+bool parse_direct(const arg_format& f, PyObject* const* items, Py_ssize_t n, PyObject* args, int* numbers,
+                  PyObject** text);
 
 // On by default; tests turn it off to run every call through PyArg_ParseTuple alone.
 extern bool fast_paths;

@@ -394,4 +394,73 @@ TEST(ArgumentFastPath, FrameGivesTheSameValuesErrorsAndWarnings) {
     EXPECT_TRUE(fast_paths);
 }
 
+// ---- the direct forms: the same calls as the work on method_args ----
+
+// What a direct form was handed, as describe() writes it; the direct rows return 1 and
+// "seen" returns this.
+std::string direct_seen;
+
+std::string describe_direct(const plexo::direct_args& d, int count, bool text) {
+    std::string out;
+    for (int k = 0; k < count; ++k) out += (k ? " " : "") + std::to_string(d.number[k]);
+    if (text) out += " <" + std::string(d.text) + ">";
+    return out;
+}
+int32_t d_sprite(const plexo::direct_args& d) {
+    direct_seen = describe_direct(d, 10, false);
+    return 1;
+}
+int32_t d_text(const plexo::direct_args& d) {
+    direct_seen = describe_direct(d, 5, true);
+    return 1;
+}
+method_result m_seen(method_args&) { return method_result::text(direct_seen); }
+method_result m_textout(method_args& a) { return describe(a, "iiiiiS"); }
+
+// Each direct row beside a row of the same format without one.
+const std::vector<method_def> direct_methods = {
+    {"fast", "", "i:", nullptr, m_fast},
+    {"seen", "", nullptr, nullptr, m_seen},
+    {"sprite", "", "iiiiiiiiii:", nullptr, m_sprite},
+    {"dsprite", "", "iiiiiiiiii:", nullptr, m_sprite, false, d_sprite},
+    {"text", "", "iiiiiS:", nullptr, m_textout},
+    {"dtext", "", "iiiiiS:", nullptr, m_textout, false, d_text},
+};
+
+TEST(ArgumentFastPath, DirectFormsGetWhatTheWorkReads) {
+    start_probe();  // the helper classes
+    host_test::use_module("argdirect", direct_methods);
+    EXPECT_EQ(host_test::run(
+                  "import argdirect as h\n"
+                  "class Raising(str):\n"
+                  "    def __str__(self): raise KeyError('no text')\n"
+                  "s = (0, 10, 20, 42, 52, 0, 0, 32, 32)\n"
+                  "t = (0, -5, 2**31 - 1, -2**31, 3)\n"
+                  "sprites = [s + (14L,), s + (14,), s + (True,), s + (I(3),), (L(2),) + s, s + (14.5,),\n"
+                  "    s + (2**31,), s + (long(-2**31 - 1),), s + (2**70,), s, s + (1, 2), (None,) + s, (),\n"
+                  "    s + (Old(),), s + (Bad(),)]\n"
+                  "texts = [t + ('abc',), t + ('',), t + ('a\\0b\\xff',), t + (S('sub'),), t + (Raising('r'),),\n"
+                  "    t + (u'uni',), t + (5,), t + (None,), (True, 1, 2, 3, 4, 'x'), t, t + ('a', 'b'),\n"
+                  "    (0, 1, 2, 3, 4.5, 'x'), (0, 1, 2, 3, 2**40, 'x')]\n"
+                  "def outcome(f, a):\n"
+                  "    try: r = f(*a)\n"
+                  "    except Exception, e: return (type(e).__name__, str(e))\n"
+                  "    return ('ok', h.seen() if f.__name__.startswith('d') else r)\n"
+                  "def outcomes():\n"
+                  "    return ([(outcome(h.sprite, a), outcome(h.dsprite, a)) for a in sprites] +\n"
+                  "            [(outcome(h.text, a), outcome(h.dtext, a)) for a in texts])\n"
+                  "h.fast(1); on = outcomes()\n"
+                  "h.fast(0); off = outcomes()\n"
+                  "h.fast(1)\n"
+                  "diff = [x for x in on + off if x[0] != x[1]]\n"
+                  "assert not diff, diff\n"
+                  "assert on == off\n"
+                  "assert h.dsprite(*(s + (14L,))) == 1 and h.seen() == '0 10 20 42 52 0 0 32 32 14'\n"
+                  "assert h.dtext(*(t + ('a\\xffb',))) == 1 and h.seen() == '0 -5 2147483647 -2147483648 3 <a\\xffb>'\n"
+                  "assert outcome(h.dtext, t + (Raising('r'),)) == ('KeyError', \"'no text'\")\n"
+                  "assert outcome(h.dtext, t + (u'uni',))[0] == 'TypeError'\n"),
+              "");
+    EXPECT_TRUE(fast_paths);
+}
+
 }  // namespace

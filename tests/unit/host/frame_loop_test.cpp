@@ -85,3 +85,44 @@ TEST_F(FrameLoop, GeteventsOnAnEmptyQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows with a direct form: a format the bindings' direct parse reads (only "i", at most
+// one "S", nothing optional), and the same outcome as the work on the same arguments.
+TEST(MethodTable, DirectFormsMatchTheirWork) {
+    int direct_rows = 0;
+    for (const plexo::method_def& m : plexo::plexo_method_table()) {
+        if (!m.direct) continue;
+        SCOPED_TRACE(m.name);
+        ++direct_rows;
+        ASSERT_TRUE(m.format);
+        int items = 0, texts = 0;
+        for (const char* p = m.format; *p && *p != ':'; ++p, ++items) {
+            EXPECT_TRUE(*p == 'i' || *p == 'S') << m.format;
+            texts += *p == 'S';
+        }
+        EXPECT_LE(texts, 1);
+        EXPECT_LE(items, plexo::max_arguments);
+        // Before init_plexo both raise the same RuntimeError.
+        std::vector<int32_t> zeros(static_cast<size_t>(items), 0);
+        int_args a(zeros);
+        plexo::direct_args d{};
+        std::string work_error, direct_error;
+        try {
+            m.work(a);
+        } catch (const plexo::script_error& e) {
+            work_error = e.what();
+        }
+        try {
+            m.direct(d);
+        } catch (const plexo::script_error& e) {
+            direct_error = e.what();
+        }
+        EXPECT_NE(work_error, "");
+        EXPECT_EQ(work_error, direct_error);
+    }
+    EXPECT_EQ(direct_rows, 3);  // draw_sprite, draw_window, fnt_textout
+}
+
+}  // namespace

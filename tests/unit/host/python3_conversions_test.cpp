@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>  // the full API for the test itself; the binding keeps to the stable ABI
@@ -170,6 +171,95 @@ TEST(Python3Conversions, ArgumentParse) {
         }
     }
     fast_paths = true;
+}
+
+// The outcome of a parse as text: the slots ("O" for an object), or "!Class: message".
+std::string pending_error() {
+    PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    PyObject* n = PyObject_GetAttrString(type, "__name__");
+    PyObject* m = PyObject_Str(value);
+    std::string got = std::string("!") + PyUnicode_AsUTF8(n) + ": " + PyUnicode_AsUTF8(m);
+    for (PyObject* o : {n, m, type, value, tb}) Py_XDECREF(o);
+    return got;
+}
+
+// The direct rows' parse, from a tuple and from a vector call's items, fast path on and
+// off: what parse_arguments gives, value for value and error for error.
+TEST(Python3Conversions, DirectParse) {
+    struct row {
+        const char* format;
+        const char* args;
+    };
+    const row rows[] = {
+        {"iiiiiiiiii:", "(0, 10, 20, 42, 52, 0, 0, 32, 32, 14)"},
+        {"iiiiiiiiii:", "(0, 10, 20, 42, 52, 0, 0, 32, True, Index())"},
+        {"iiiiiiiiii:", "(0, 10, 20, 42, 52, 0, 0, 32, 32, 2**31)"},
+        {"iiiiiiiiii:", "(0, 10, 20, 42, 52, 0, 0, 32, 32, -2**31 - 1)"},
+        {"iiiiiiiiii:", "(0, 10, 20, 42, 52, 0, 0, 32, 32, 1.5)"},
+        {"iiiiiiiiii:", "(0, 10, 20, 42, 52, 0, 0, 32, 32, BadIndex())"},
+        {"iiiiiiiiii:", "(0, 10, 20, 42, 52, 0, 0, 32, 32)"},
+        {"iiiiiiiiii:", "tuple(range(11))"},
+        {"iiiiiS:", "(0, -5, 2**31 - 1, -2**31, 3, 'abc')"},
+        {"iiiiiS:", "(0, 1, 2, 3, 4, b'x')"},
+        {"iiiiiS:", "(0, 1, 2, 3, 4, bytearray(b'y'))"},
+        {"iiiiiS:", "(0, 1, 2, 3, 4, Str('s'))"},
+        {"iiiiiS:", "(0, 1, 2, 3, 4, 5)"},
+        {"iiiiiS:", "(0, 1, 2, 3, 4, None)"},
+        {"iiiiiS:", "(0, 1, 2, 3, 4.5, None)"},
+        {"iiiiiS:", "(0, 1, 2, 3, 4)"},
+    };
+    for (const row& r : rows) {
+        const arg_format f = compile_format(r.format);
+        for (bool fast : {true, false}) {
+            fast_paths = fast;
+            PyObject* args = eval(r.args);
+            ASSERT_TRUE(args);
+            arg_slot s[max_arguments] = {};
+            std::string expected;
+            if (parse_arguments(f, args, s)) {
+                for (int k = 0; k < f.max; ++k)
+                    expected += (k ? " " : "") + (f.kind[k] == 'i' ? std::to_string(s[k].i) : std::string("O"));
+            } else {
+                expected = pending_error();
+            }
+            for (bool vector : {false, true}) {
+                int numbers[max_arguments] = {};
+                PyObject* text = nullptr;
+                const Py_ssize_t n = PyTuple_Size(args);
+                PyObject* const* items = vector ? PySequence_Fast_ITEMS(args) : nullptr;
+                std::string got;
+                if (parse_direct(f, items, n, args, numbers, &text)) {
+                    for (int k = 0; k < f.max; ++k)
+                        got += (k ? " " : "") + (f.kind[k] == 'i' ? std::to_string(numbers[k]) : std::string(text ? "O" : "-"));
+                } else {
+                    got = pending_error();
+                }
+                EXPECT_EQ(got, expected) << r.format << " " << r.args << (fast ? " fast" : " parser")
+                                         << (vector ? " vector" : " tuple");
+            }
+            Py_DECREF(args);
+        }
+    }
+    fast_paths = true;
+}
+
+// The text of a direct row, viewed: the bytes text_bytes makes.
+TEST(Python3Conversions, TextViews) {
+    for (const char* e : {"'abc'", "''", "'a\\0b'", "'\\xe9\\u20ac'", "b'\\xff\\x00z'", "bytearray(b'q\\x80')",
+                          "bytearray()", "Str('x')"}) {
+        PyObject* o = eval(e);
+        ASSERT_TRUE(o) << e;
+        std::string copy;
+        ASSERT_TRUE(text_bytes(o, copy)) << e;
+        PyObject* made = nullptr;
+        std::string_view view;
+        ASSERT_TRUE(text_view(o, made, view)) << e;
+        EXPECT_EQ(std::string(view), copy) << e;
+        Py_XDECREF(made);
+        Py_DECREF(o);
+    }
 }
 
 }  // namespace
