@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,24 @@ struct method_def {
     // and hands them to it.
     direct_work direct = nullptr;
 };
+
+// Runs a call's work and hands what it throws to the binding, which makes the
+// interpreter's exception of it: Errors::raise(script_error), Errors::no_memory() for
+// std::bad_alloc (MemoryError), Errors::runtime(text) for anything else (RuntimeError).
+template <class Errors, class Work>
+auto guarded(Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const script_error& e) {
+        return Errors::raise(e);
+    } catch (const std::bad_alloc&) {
+        return Errors::no_memory();
+    } catch (const std::exception& e) {
+        return Errors::runtime(e.what());
+    } catch (...) {
+        return Errors::runtime("unknown error");
+    }
+}
 
 // True when the build switch PLEXO_METHOD_TRACE is on. Tests may turn it on to check the
 // labels; the program itself never changes it.

@@ -234,21 +234,12 @@ constexpr int max_tables = 16;
 PyMethodDef table_storage[max_handlers + max_tables] = {};
 int tables_made = 0;
 
-// The work's errors as the interpreter's exceptions.
-template <class Work>
-PyObject* guarded(Work&& work) {
-    try {
-        return work();
-    } catch (const script_error& e) {
-        return raise(e);
-    } catch (const std::bad_alloc&) {
-        return py.PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        return raise(*py.PyExc_RuntimeError, e.what());
-    } catch (...) {
-        return raise(*py.PyExc_RuntimeError, "unknown error");
-    }
-}
+// The work's errors as the interpreter's exceptions (guarded, host/method.h).
+struct errors {
+    static PyObject* raise(const script_error& e) { return plexo::cpython::raise(e); }
+    static PyObject* no_memory() { return py.PyErr_NoMemory(); }
+    static PyObject* runtime(const char* text) { return plexo::cpython::raise(*py.PyExc_RuntimeError, text); }
+};
 
 // A row's direct form. The text is viewed in place for an exact str (its str() is itself)
 // and made by str() otherwise, as text() would.
@@ -256,7 +247,7 @@ PyObject* direct_call(const bound_row& row, PyObject* args) {
     direct_args d;
     PyObject* text = nullptr;
     if (!parse_direct(row.format, args, d.number, &text)) return nullptr;
-    return guarded([&] {
+    return guarded<errors>([&] {
         std::string made;
         if (text && layout::type_of(text) == py.PyString_Type) {
             d.text = std::string_view(py.PyString_AsString(text), static_cast<size_t>(py.PyString_Size(text)));
@@ -283,7 +274,7 @@ PyObject* frame(int n, PyObject* args) {
     if (m.direct) return direct_call(row, args);
     arg_slot s[max_arguments] = {};
     if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
-    return guarded([&] {
+    return guarded<errors>([&] {
         parsed_args a(args, s);
         return build(m.work(a));
     });

@@ -220,21 +220,12 @@ PyModuleDef_Slot slots[] = {{Py_mod_create, reinterpret_cast<void*>(create_modul
                             {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
                             {0, nullptr}};
 
-// The work's errors as the interpreter's exceptions (IOError is OSError).
-template <class Work>
-PyObject* guarded(Work&& work) {
-    try {
-        return work();
-    } catch (const script_error& e) {
-        return raise(e);
-    } catch (const std::bad_alloc&) {
-        return PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        return raise(PyExc_RuntimeError, e.what());
-    } catch (...) {
-        return raise(PyExc_RuntimeError, "unknown error");
-    }
-}
+// The work's errors as the interpreter's exceptions (guarded, host/method.h).
+struct errors {
+    static PyObject* raise(const script_error& e) { return plexo::cpython3::raise(e); }
+    static PyObject* no_memory() { return PyErr_NoMemory(); }
+    static PyObject* runtime(const char* text) { return plexo::cpython3::raise(PyExc_RuntimeError, text); }
+};
 
 // Trace label and the engine's thread, before the arguments are looked at.
 bool enter(const method_def& m) {
@@ -257,7 +248,7 @@ PyObject* direct_call(const bound_row& row, PyObject* const* items, Py_ssize_t n
     direct_args d;
     PyObject* text = nullptr;
     if (!parse_direct(row.format, items, n, args, d.number, &text)) return nullptr;
-    return guarded([&] {
+    return guarded<errors>([&] {
         held bytes(nullptr);
         if (text && !text_view(text, bytes.o, d.text)) pending();
         return PyLong_FromLong(row.def->direct(d));
@@ -271,7 +262,7 @@ PyObject* frame(int n, PyObject* args) {
     if (m.direct) return direct_call(row, nullptr, PyTuple_Size(args), args);
     arg_slot s[max_arguments] = {};
     if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;
-    return guarded([&] {
+    return guarded<errors>([&] {
         parsed_args a(args, s);
         return build(m.work(a));
     });
