@@ -13,10 +13,13 @@ class RunSpec:
     engine), peer (a C peer), pygame (the Python 3 peer). args are key=value arguments.
     host is the program that runs a plexo script: plexo (Python 2) or plexo3 (Python 3)."""
 
-    def __init__(self, key, kind, program, args, label, frame=True, env=None, host="plexo"):
+    def __init__(self, key, kind, program, args, label, frame=True, env=None, host="plexo",
+                 one_core=False):
         self.key, self.kind, self.program, self.args = key, kind, program, list(args)
         self.label, self.frame, self.host = label, frame, host
         self.env = dict(env or {})  # added to the environment of the run
+        # The program and the X server share one core for the run (see ONE_CORE_ROUNDS).
+        self.one_core = one_core
 
 
 RUNS = [
@@ -43,7 +46,7 @@ RUNS = [
     RunSpec("plexo.W7", "plexo", "w7_depth.py", [], "draw_poly, shadernormal"),
     RunSpec("draw.W4", "driver", "bench_draw", ["w=W4"], "draw from C++"),
     RunSpec("draw.W7", "driver", "bench_draw", ["w=W7"], "draw from C++"),
-    RunSpec("present.W8", "driver", "bench_present", [], "display_present"),
+    RunSpec("present.W8", "driver", "bench_present", [], "display_present", one_core=True),
     # pygame
     RunSpec("pygame.W1", "pygame", "pygame_peer.py", ["w=W1"], "Surface.fill"),
     RunSpec("pygame.W2.rle", "pygame", "pygame_peer.py", ["w=W2", "rle=1"], "blit, colour key + RLE"),
@@ -68,8 +71,10 @@ RUNS = [
             "SDL_BlitSurface of RLE tile surfaces"),
     RunSpec("sdl2.W6", "peer", "sdlttf_peer", ["w=W6"], "SDL_BlitSurface + SDL_ttf glyph cache"),
     RunSpec("sdl2.W4", "peer", "sdl2_peer", ["w=W4"], "SDL_RenderGeometry (software)"),
-    RunSpec("sdl2.W8", "peer", "sdl2_peer", ["w=W8", "accel=1"], "SDL_BlitScaled + SDL_UpdateWindowSurface"),
-    RunSpec("sdl2.W8.noaccel", "peer", "sdl2_peer", ["w=W8", "accel=0"], "the same, framebuffer acceleration off"),
+    RunSpec("sdl2.W8", "peer", "sdl2_peer", ["w=W8", "accel=1"], "SDL_BlitScaled + SDL_UpdateWindowSurface",
+            one_core=True),
+    RunSpec("sdl2.W8.noaccel", "peer", "sdl2_peer", ["w=W8", "accel=0"], "the same, framebuffer acceleration off",
+            one_core=True),
     RunSpec("allegro.W4", "peer", "allegro_peer", ["w=W4"], "polygon3d_f ATEX_MASK"),
     RunSpec("allegro.W7", "peer", "allegro_peer", ["w=W7"], "polygon3d_f ATEX|ZBUF"),
     RunSpec("sdlttf.W5", "peer", "sdlttf_peer", ["w=W5"], "glyph cache blits"),
@@ -149,6 +154,15 @@ for _i in range(len(ROWS) - 1, -1, -1):
         ROWS.insert(_i + 1, Row(_row.wid, _row.label + " (py3)", _row.unit, "plexo3" + _row.plexo[len("plexo"):],
                                 _row.peers, _row.limit, _row.targets, _row.scale, _row.extra, _row.pixels))
         _row.label += " (py2)"
+
+# W8 is a round trip to the X server per frame (SDL waits for the server's copy every frame):
+# with the program and the server on different cores, each frame wakes an idle core twice,
+# and on a shared machine that swung the peer's figure by half from run to run. Its runs
+# are therefore made with the program and the X server on one core (the least busy one,
+# chosen once per round for the whole group, Plexo's run and the peers' alike): each
+# figure is then the whole cost of a frame, the server's copy included, with no wake-up
+# between them; and in at least this many rounds.
+ONE_CORE_ROUNDS = 5
 
 # Instructions per item under callgrind, a second figure free of the machine's noise: every
 # run of these rows' cells (Plexo and each peer variant).

@@ -121,7 +121,7 @@ class Bench:
 
     # ---- runs --------------------------------------------------------------------------
 
-    def run_one(self, spec):
+    def run_one(self, spec, core=None):
         cmd = self.command(spec)
         if isinstance(cmd, str):
             r = runner.Result(spec)
@@ -129,15 +129,26 @@ class Bench:
             return r
         argv, cwd = cmd
         env = dict(self.env, **spec.env)
+        if core is not None:
+            with one_core_with_x_server(core) as pinned:
+                if not pinned:
+                    r = runner.Result(spec)
+                    r.error = "no X server process to share a core with"
+                    return r
+                return self.run_on(spec, argv, cwd, env, {core})
+        return self.run_on(spec, argv, cwd, env, None)
+
+    def run_on(self, spec, argv, cwd, env, cpus):
+        """One run, on the cores `cpus` (None: wherever the system puts it)."""
         if spec.kind == "plexo":
             # Each Plexo run starts with an empty texture cache, as a first run would: the
             # window skin's cached copy would otherwise be a lossy JPEG from the second run on.
             shutil.rmtree(os.path.join(self.work, "cache"), ignore_errors=True)
             r = runner.run(spec, argv, cwd, env, self.texture_crc,
                            os.path.join(self.work, "bench_frame.raw"),
-                           os.path.join(self.raw, spec.key + ".raw"))
+                           os.path.join(self.raw, spec.key + ".raw"), cpus)
         else:
-            r = runner.run(spec, argv, cwd, env, self.texture_crc)
+            r = runner.run(spec, argv, cwd, env, self.texture_crc, cpus=cpus)
         if r.frame_raw and os.path.exists(r.frame_raw):
             png = os.path.join(self.frames, spec.key + ".png")
             images.write_frame_png(png, images.read_frame(r.frame_raw))
@@ -164,19 +175,28 @@ class Bench:
     def run_all(self):
         """Every run once per round. Within a round a workload's runs follow each other, so
         that a passing load weighs on Plexo and its peers alike, and their order rotates from
-        round to round, so that no program always runs first (or right after another)."""
+        round to round, so that no program always runs first (or right after another). A
+        group of one-core runs (plan.ONE_CORE_ROUNDS) gets one core for the round and more
+        rounds."""
         groups = self.groups()
-        total = sum(len(g) for g in groups)
-        for round_no in range(self.rounds):
+        one_core = [any(plan.RUN_BY_KEY[k].one_core for k in keys) for keys in groups]
+        rounds = max([self.rounds] + [plan.ONE_CORE_ROUNDS for o in one_core if o])
+        for round_no in range(rounds):
+            chosen = [(keys, o) for keys, o in zip(groups, one_core)
+                      if round_no < self.rounds or (o and round_no < plan.ONE_CORE_ROUNDS)]
+            total = sum(len(g) for g, _ in chosen)
             i = 0
-            for keys in groups:
+            for keys, o in chosen:
+                core = quiet_core() if o else None
                 k = round_no % len(keys)
                 for key in keys[k:] + keys[:k]:
                     i += 1
                     t0 = time.perf_counter()
-                    r = self.run_one(plan.RUN_BY_KEY[key])
+                    r = self.run_one(plan.RUN_BY_KEY[key], core)
                     self.results.setdefault(key, []).append(r)
                     what = r.error or "%s items/s over %d batches" % (report.fmt(r.rate()), len(r.timed()))
+                    if core is not None:
+                        what += ", on core %d with the X server" % core
                     print("[%d: %2d/%d] %-26s %5.1fs  %s" % (round_no + 1, i, total, key,
                                                             time.perf_counter() - t0, what), flush=True)
         for key, rounds in self.results.items():
@@ -434,6 +454,69 @@ class Bench:
         subprocess.run(["callgrind_annotate", "--inclusive=no", outfile], check=False)
 
 
+def quiet_core():
+    """The core of this process's set that was idle the longest over a moment (/proc/stat)."""
+    cores = sorted(os.sched_getaffinity(0))
+
+    def idle():
+        out = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                w = line.split()
+                if w[0].startswith("cpu") and w[0] != "cpu":
+                    out[int(w[0][3:])] = int(w[4]) + int(w[5])  # idle + iowait
+        return out
+
+    a = idle()
+    time.sleep(0.3)
+    b = idle()
+    return max(cores, key=lambda c: (b.get(c, 0) - a.get(c, 0), -c))
+
+
+def x_server_pid():
+    """The X server of $DISPLAY (the one xvfb-run started), or None."""
+    display = os.environ.get("DISPLAY", "")
+    number = display[display.find(":"):].split(".")[0] if ":" in display else None
+    if not number:
+        return None
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                argv = f.read().decode("latin-1").split("\0")
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]) in ("Xvfb", "Xorg", "X") and number in argv[1:]:
+            return int(pid)
+    return None
+
+
+class one_core_with_x_server:
+    """Puts the X server on `core` for a run and back on its own cores afterwards; yields
+    False when there is no X server process to move."""
+
+    def __init__(self, core):
+        self.core, self.pid, self.before = core, x_server_pid(), None
+
+    def __enter__(self):
+        if self.pid is None:
+            return False
+        try:
+            self.before = os.sched_getaffinity(self.pid)
+            os.sched_setaffinity(self.pid, {self.core})
+        except OSError:
+            return False
+        return True
+
+    def __exit__(self, *exc):
+        if self.before:
+            try:
+                os.sched_setaffinity(self.pid, self.before)
+            except OSError:
+                pass
+
+
 def machine():
     cpu = "unknown"
     try:
@@ -492,7 +575,8 @@ def main():
 
     print()
     print("Figures: median over %d rounds [slowest-fastest round]; Plexo/it: the ratio round by "
-          "round; a target is met when the median ratio reaches it." % a.rounds)
+          "round; a target is met when the median ratio reaches it. W8: %d rounds, each run on "
+          "one core with the X server." % (a.rounds, max(a.rounds, plan.ONE_CORE_ROUNDS)))
     print("\n".join(report.table_lines(rows, lambda k: plan.RUN_BY_KEY[k].label)))
     print()
     for line in b.count_lines() + [""] + b.routine_lines():

@@ -53,15 +53,17 @@ def parse(result, text):
             result.notes.append(line.strip())
 
 
-def execute(cmd, cwd, env=None, timeout=180):
+def execute(cmd, cwd, env=None, timeout=180, cpus=None):
     """Runs cmd to its end; returns (status, stdout, stderr, peak RSS in KiB, wall seconds).
     Output goes to files (no pipe can fill) and the child is reaped with wait4 so that its
-    own peak resident memory is known."""
+    own peak resident memory is known. cpus: the cores the child runs on (None: any)."""
     out_path = os.path.join(cwd, ".bench-stdout")
     err_path = os.path.join(cwd, ".bench-stderr")
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         t0 = time.perf_counter()
-        p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+        pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
+        p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                             preexec_fn=pin)
         deadline = t0 + timeout
         status, rss = None, None
         while True:
@@ -87,15 +89,16 @@ def execute(cmd, cwd, env=None, timeout=180):
     return status, stdout, stderr, rss, wall
 
 
-def run(spec, cmd, cwd, env, expect_texture, dump_from=None, dump_to=None):
+def run(spec, cmd, cwd, env, expect_texture, dump_from=None, dump_to=None, cpus=None):
     """Runs one spec and checks it: a clean exit, the expected texture, at least two timed
     batches, the same frame CRC after every batch. dump_from is where the program writes
-    its frame when it cannot be told (the probe's fixed name); it is moved to dump_to."""
+    its frame when it cannot be told (the probe's fixed name); it is moved to dump_to.
+    cpus: the cores it runs on (None: any)."""
     r = Result(spec)
     if dump_from and os.path.exists(dump_from):
         os.remove(dump_from)
     try:
-        r.status, r.stdout, r.stderr, r.peak_rss_kib, r.wall_seconds = execute(cmd, cwd, env)
+        r.status, r.stdout, r.stderr, r.peak_rss_kib, r.wall_seconds = execute(cmd, cwd, env, cpus=cpus)
     except OSError as e:
         r.error = "cannot start: %s" % e
         return r
