@@ -15,7 +15,10 @@
 // do not read it, and a batch leaves the last span's value, as single calls would).
 //
 // Axis-aligned quads inside the clip band (sprites, glyphs, window cells) take a walk of
-// their own with the general walk's results (walk_rect).
+// their own with the general walk's results (walk_rect). Where their rows are one
+// span_rect (core/raster.h) and the routine has a rect form, the rows go to it whole
+// instead of as spans, so that it checks place, room and unit path once per quad; the
+// span table still gets the rows as the walk leaves them.
 //
 // The fixed-point forms, the 15/16 prestep and why its products are 64-bit: core/fixed.h.
 //
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include "core/fixed.h"
 #include "core/pool.h"
 #include "core/raster_walk.h"
@@ -366,18 +370,45 @@ inline bool is_rect(const tvertex* v) {
            v[0].x < v[1].x;
 }
 
-template <int G>
-void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, span_sink<G>& out) {
+// The quad's two edges after set-up (f the right one, e the left one), its first column,
+// its count and 1 / count.
+struct rect_edges {
     edge f, e;
-    if (!setup_edge<G>(v[1], v[2], bd, f)) return;  // the left edge covers the same rows: nor it
-    setup_edge<G>(v[0], v[3], bd, e);
-    const int64_t c1 = column_of(e.x), c2 = column_of(f.x);
-    const int32_t cnt = static_cast<int32_t>(c2 - c1);
-    const float inv = cnt ? 1.0f / static_cast<float>(cnt) : 0.0f;
-    int64_t first = static_cast<int64_t>(e.first_row) * frame.width + c1;
-    for (int32_t r = e.first_row; r < e.first_row + e.rows; ++r) {
+    int64_t column;
+    int32_t cnt;
+    float inv;
+};
+
+// False when the quad covers no row inside the bounds.
+template <int G>
+bool rect_setup(const tvertex* v, const bounds& bd, rect_edges& q) {
+    if (!setup_edge<G>(v[1], v[2], bd, q.f)) return false;  // the left edge covers the same rows: nor it
+    setup_edge<G>(v[0], v[3], bd, q.e);
+    q.column = column_of(q.e.x);
+    q.cnt = static_cast<int32_t>(column_of(q.f.x) - q.column);
+    q.inv = q.cnt ? 1.0f / static_cast<float>(q.cnt) : 0.0f;
+    return true;
+}
+
+// The first chain's rows in the span table (the right edge's x and lanes), as the walk leaves them.
+template <int G>
+void keep_rect_rows(const rect_edges& q, span_sink<G>& out) {
+    edge f = q.f;
+    for (int32_t r = f.first_row; r < f.first_row + f.rows; ++r) {
         out.keep_row(r, f.x, f.lanes[0], f.lanes[1]);
-        if (cnt) out.emit(first, cnt, inv, e.lanes[0], f.lanes[0], e.lanes[1], f.lanes[1]);
+        f.lanes[0] = _mm_add_ps(f.lanes[0], f.steps[0]);
+        if constexpr (G == 2) f.lanes[1] = _mm_add_ps(f.lanes[1], f.steps[1]);
+    }
+}
+
+// The quad's spans, one per row (none when the count is 0).
+template <int G>
+void emit_rect_rows(const raster_frame& frame, const rect_edges& q, span_sink<G>& out) {
+    if (!q.cnt) return;
+    edge f = q.f, e = q.e;
+    int64_t first = static_cast<int64_t>(e.first_row) * frame.width + q.column;
+    for (int32_t r = 0; r < e.rows; ++r) {
+        out.emit(first, q.cnt, q.inv, e.lanes[0], f.lanes[0], e.lanes[1], f.lanes[1]);
         first += frame.width;
         f.lanes[0] = _mm_add_ps(f.lanes[0], f.steps[0]);
         e.lanes[0] = _mm_add_ps(e.lanes[0], e.steps[0]);
@@ -386,6 +417,67 @@ void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, sp
             e.lanes[1] = _mm_add_ps(e.lanes[1], e.steps[1]);
         }
     }
+}
+
+template <int G>
+void walk_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, span_sink<G>& out) {
+    rect_edges q;
+    if (!rect_setup<G>(v, bd, q)) return;
+    keep_rect_rows<G>(q, out);
+    emit_rect_rows<G>(frame, q, out);
+}
+
+inline uint32_t bits_of_lane(__m128 v, int lane) {
+    alignas(16) uint32_t w[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_castps_si128(v));
+    return w[lane];
+}
+
+// Whether the quad's spans (lanes 0 to 3) are a span_rect's rows, and that rect. u (lane 1)
+// steps by +0 down both edges, so every row has the same u and the same u step; v (lane
+// 2) has the same start and step on both edges, so on every row both edges hold the same
+// value and its step along the row is v - v = +0 (every lane value is finite: words below
+// 2^31 plus steps below 2^36 a row over fewer than 2^28 + 4096 rows stay below 2^65). The
+// rows' firsts must fit int32 as the spans' do.
+bool as_span_rect(const raster_frame& frame, const rect_edges& q, span_rect& r) {
+    if (!q.cnt) return false;
+    const __m128 step = _mm_mul_ps(_mm_sub_ps(q.f.lanes[0], q.e.lanes[0]), _mm_set1_ps(q.inv));
+    if (bits_of_lane(q.e.steps[0], 1) != 0 || bits_of_lane(q.f.steps[0], 1) != 0 ||
+        bits_of_lane(q.e.lanes[0], 2) != bits_of_lane(q.f.lanes[0], 2) ||
+        bits_of_lane(q.e.steps[0], 2) != bits_of_lane(q.f.steps[0], 2) || bits_of_lane(step, 2) != 0)
+        return false;
+    r.first = static_cast<int64_t>(q.e.first_row) * frame.width + q.column;
+    r.stride = frame.width;
+    r.count = q.cnt;
+    r.rows = q.e.rows;
+    if (r.first + static_cast<int64_t>(r.rows - 1) * r.stride + r.count > std::numeric_limits<int32_t>::max()) return false;
+    alignas(16) float lanes[4], steps[4], row_steps[4];
+    _mm_store_ps(lanes, q.e.lanes[0]);
+    _mm_store_ps(steps, step);
+    _mm_store_ps(row_steps, q.e.steps[0]);
+    r.u = lanes[1];
+    r.du = steps[1];
+    r.v = lanes[2];
+    r.dv = row_steps[2];
+    r.inv_count = q.inv;
+    return true;
+}
+
+// An axis-aligned quad inside the clip band through a batch form: its rows to the rect
+// form as one span_rect where they are one and the routine has one, else (or where the
+// rect form does not take it) its spans to the batch form, after the spans before it.
+void draw_rect(const raster_frame& frame, const tvertex* v, const bounds& bd, span_sink<1>& out,
+               span_rect_proc rect) {
+    rect_edges q;
+    if (!rect_setup<1>(v, bd, q)) return;
+    keep_rect_rows<1>(q, out);
+    span_rect r;
+    if (rect && as_span_rect(frame, q, r)) {
+        out.finish();
+        if (out.ctx.vary) out.ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(r.inv_count);
+        if (rect(&r, 1, &out.ctx) == 1) return;
+    }
+    emit_rect_rows<1>(frame, q, out);
 }
 
 raster_frame raster_frame_of(const trender& r) {
@@ -416,7 +508,7 @@ bool rect_inside(const tvertex* v, const clip_band& c) {
 }
 
 void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_shader_proc shader,
-             span_batch_proc batch, plexo_context& ctx) {
+             span_batch_proc batch, span_rect_proc rect, plexo_context& ctx) {
     if (!tables_ready() || !v || !shader || count < 1 || count > raster_max_vertices) return;
     const clip_band band = clip_band_of(frame);
     if (band.empty) return;
@@ -425,7 +517,7 @@ void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_s
     if (count == 4 && rect_inside(v, band)) {
         if (batch) {
             span_sink<1> out{span_list, span_table, shader, batch, ctx};
-            walk_rect<1>(frame, v, bd, out);
+            draw_rect(frame, v, bd, out, rect);
             out.finish();
         } else {
             span_sink<2> out{span_list, span_table, shader, nullptr, ctx};
@@ -465,7 +557,7 @@ void polygon(const raster_frame& frame, const tvertex* v, int32_t count, plexo_s
 
 void raster_polygon(const raster_frame& frame, const tvertex* v, int32_t count, span_routine routine,
                     plexo_context& ctx) {
-    polygon(frame, v, count, routine.proc, routine.batch, ctx);
+    polygon(frame, v, count, routine.proc, routine.batch, routine.rect, ctx);
 }
 
 // ---- [SECTION] draw ----
@@ -524,11 +616,11 @@ void raster_draw(trender& renderer, const tvertex* vertices, int32_t count, uint
     // get it; any other routine gets a copy of its own, since it receives the context writable.
     plexo_context& cached = resolved_context(renderer);
     if (routine.batch) {
-        polygon(raster_frame_of(renderer), vertices, count, routine.proc, routine.batch, cached);
+        polygon(raster_frame_of(renderer), vertices, count, routine.proc, routine.batch, routine.rect, cached);
         return;
     }
     plexo_context ctx = cached;
-    polygon(raster_frame_of(renderer), vertices, count, routine.proc, nullptr, ctx);
+    polygon(raster_frame_of(renderer), vertices, count, routine.proc, nullptr, nullptr, ctx);
 }
 
 void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, int32_t count, uint32_t texture_desig,
@@ -543,19 +635,59 @@ void raster_draw_quads(trender& renderer, const std::array<tvertex, 4>* quads, i
     // between them, as it would see one draw's.
     vary[PLEXO_VARY_TARGET] = PLEXO_DESIG_CURRENT;
     vary[PLEXO_VARY_TEXTURE] = texture_desig;
-    plexo_context& ctx = resolved_context(renderer);
-    const raster_frame frame = raster_frame_of(renderer);
+    raster_quads(raster_frame_of(renderer), quads, count, routine, resolved_context(renderer));
+}
+
+void raster_quads(const raster_frame& frame, const std::array<tvertex, 4>* quads, int32_t count, span_routine routine,
+                  plexo_context& ctx) {
+    if (count <= 0 || !quads) return;
+    if (!routine.batch) {
+        for (int32_t i = 0; i < count; ++i) polygon(frame, quads[i].data(), 4, routine.proc, nullptr, nullptr, ctx);
+        return;
+    }
+    if (!tables_ready() || !routine.proc) return;
     const clip_band band = clip_band_of(frame);
     if (band.empty) return;
     span_sink<1> out{span_list, span_table, routine.proc, routine.batch, ctx};
+    // Rects wait for the rect form in order, a chunk at a time (its set-up made once per
+    // chunk); spans and rects are handed out in drawing order, each kind after the other's.
+    span_rect rects[span_chunk];
+    const tvertex* rect_quads[span_chunk];
+    int32_t pending = 0;
+    auto hand_out_rects = [&] {
+        for (int32_t k = 0; k < pending;) {
+            if (ctx.vary) ctx.vary[PLEXO_VARY_INVCOUNT] = std::bit_cast<uint32_t>(rects[pending - 1].inv_count);
+            k += routine.rect(rects + k, pending - k, &ctx);
+            if (k < pending) {  // not taken: its spans (the span table has its rows already)
+                rect_edges q;
+                if (rect_setup<1>(rect_quads[k], band.bd, q)) emit_rect_rows<1>(frame, q, out);  // as before: it does
+                out.finish();
+                ++k;
+            }
+        }
+        pending = 0;
+    };
     for (int32_t i = 0; i < count; ++i) {
-        if (rect_inside(quads[i].data(), band)) {
-            walk_rect<1>(frame, quads[i].data(), band.bd, out);
-        } else {
+        const tvertex* v = quads[i].data();
+        if (!rect_inside(v, band)) {
+            hand_out_rects();
             out.finish();  // the spans so far first: the general walk hands out its own
-            polygon(frame, quads[i].data(), 4, routine.proc, routine.batch, ctx);
+            polygon(frame, v, 4, routine.proc, routine.batch, routine.rect, ctx);
+            continue;
+        }
+        rect_edges q;
+        if (!rect_setup<1>(v, band.bd, q)) continue;
+        keep_rect_rows<1>(q, out);
+        if (routine.rect && as_span_rect(frame, q, rects[pending])) {
+            out.finish();
+            rect_quads[pending] = v;
+            if (++pending == span_chunk) hand_out_rects();
+        } else {
+            hand_out_rects();
+            emit_rect_rows<1>(frame, q, out);
         }
     }
+    hand_out_rects();
     out.finish();
 }
 

@@ -3,6 +3,7 @@
 // that tests and benchmarks can drive it over buffers of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include "core/raster.h"
 
@@ -24,5 +25,11 @@ struct raster_frame {
 // Needs raster_tables_create.
 void raster_polygon(const raster_frame& frame, const tvertex* vertices, int32_t count,
                     span_routine routine, plexo_context& ctx);
+
+// raster_polygon for count quads of four vertices, as raster_draw_quads draws them (for a
+// routine with a batch form: the spans of all of them in one run of batches, rects to its
+// rect form), as count raster_polygon calls would draw them, bit for bit.
+void raster_quads(const raster_frame& frame, const std::array<tvertex, 4>* quads, int32_t count, span_routine routine,
+                  plexo_context& ctx);
 
 }  // namespace plexo

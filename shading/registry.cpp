@@ -56,7 +56,7 @@ plexo_shader_proc exported_routine(void* library, const std::string& name) {
 }  // namespace
 
 void register_shader(const std::string& name, span_routine routine) {
-    table.push_back(shader_entry{ascii_lower(name), routine.proc, routine.batch});
+    table.push_back(shader_entry{ascii_lower(name), routine.proc, routine.batch, routine.rect});
 }
 
 int32_t find_shader(const std::string& name) { return std::max(find_entry(name), 0); }

@@ -14,7 +14,8 @@ struct shader_entry {
     std::string name;                  // lower-cased (ASCII A-Z only)
     plexo_shader_proc proc = nullptr;  // null: a library name the library does not export
     span_batch_proc batch = nullptr;   // the batch form of a built-in fast form, else null
-    span_routine routine() const { return {proc, batch}; }  // what a draw hands the rasteriser
+    span_rect_proc rect = nullptr;     // its rect form, where it has one, else null
+    span_routine routine() const { return {proc, batch, rect}; }  // what a draw hands the rasteriser
 };
 
 void register_shader(const std::string& name, span_routine routine);

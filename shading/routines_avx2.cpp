@@ -123,6 +123,25 @@ void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d
 
 namespace {
 
+template <keyed_op Op>
+[[gnu::flatten]] void rows_of(uint32_t* const* d, const uint32_t* const* t, int32_t rows, int32_t m) {
+    const int32_t whole = (m + 7) & ~7;
+    for (int32_t r = 0; r < rows; ++r) run<Op>(d[r], t[r], m, whole, t[r] + whole);
+}
+
+}  // namespace
+
+void keyed_rows(keyed_op op, uint32_t* const* d, const uint32_t* const* t, int32_t rows, int32_t m) {
+    switch (op) {
+        case keyed_op::copy: return rows_of<keyed_op::copy>(d, t, rows, m);
+        case keyed_op::mul: return rows_of<keyed_op::mul>(d, t, rows, m);
+        case keyed_op::mulover: return rows_of<keyed_op::mulover>(d, t, rows, m);
+        case keyed_op::window: return rows_of<keyed_op::window>(d, t, rows, m);
+    }
+}
+
+namespace {
+
 // ---- "shaderfont" ----
 //
 // Every channel is blended on 16-bit lanes as ((d * (255 - a')) >> 8) + ((c * a') >> 8):

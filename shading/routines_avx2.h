@@ -33,6 +33,10 @@ enum class keyed_op { copy, mul, mulover, window };
 // to t_end), else pixel by pixel.
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end);
 
+// keyed_run for `rows` rows of m texels in order: t[r] onto d[r], the caller making sure
+// that (m + 7) & ~7 words from each lie inside their allocations.
+void keyed_rows(keyed_op op, uint32_t* const* d, const uint32_t* const* t, int32_t rows, int32_t m);
+
 // "shaderfont"'s unit path over n pixels: coverage bytes c onto pixels d, sixteen at a
 // time; the caller makes sure that the bytes and pixels up to (n + 15) & ~15 lie inside the
 // atlas's and the colour buffer's allocations. opacity is 1..256, colour the drawing colour.

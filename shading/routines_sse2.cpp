@@ -137,6 +137,22 @@ inline bool same_shape(const plexo_span& a, const plexo_span& b) {
            std::bit_cast<uint32_t>(a.step[2]) == std::bit_cast<uint32_t>(b.step[2]);
 }
 
+// Row r of a span_rect (core/raster.h) as the span the walk gives, with the lanes it gives:
+// all that the unit paths of the routines with a rect form read.
+inline plexo_span rect_row(const span_rect& q, int64_t first, float v) {
+    plexo_span sp{};
+    sp.first = static_cast<int32_t>(first);
+    sp.count = q.count;
+    sp.inv_count = q.inv_count;
+    sp.start[1] = q.u;
+    sp.step[1] = q.du;
+    sp.start[2] = v;
+    return sp;
+}
+
+// Rows handed to an AVX2 kernel in one call.
+constexpr int32_t span_queue = 32;
+
 // What a drawer's prepare() finds for a draw.
 enum class ready { nothing, reference, go };
 
@@ -149,6 +165,7 @@ struct keyed_drawer {
     const uint32_t* tex;
     const uint32_t* tex_end;  // end of the texel block's allocation
     uint32_t rows;
+    uint32_t whole_rows;      // rows whose 512 texels and 7 more lie inside the allocation
     bool wide;                // unit runs through the AVX2 kernel
 
     ready prepare(const plexo_context& ctx) {
@@ -163,6 +180,7 @@ struct keyed_drawer {
         room = (dst.size + dst.guard_after) / 4;
         tex = words(t);
         tex_end = tex + (t.size + t.guard_after) / 4;
+        whole_rows = static_cast<uint32_t>(std::clamp<int64_t>((tex_end - tex - 7) / 512, 0, rows));
         return ready::go;
     }
 
@@ -177,6 +195,61 @@ struct keyed_drawer {
             return;
         }
         running(sp);
+    }
+
+    // A rect's rows (span_rect): false, before drawing any, when they are no unit runs.
+    // Rows inside the frame and the allocations whose texels need no wrap go to the
+    // kernel together, in order; every other row through span(), which checks everything.
+    bool rect(const span_rect& q) {
+        const int32_t n = q.count, rows_n = q.rows;
+        const int64_t stride = q.stride;
+        const float dv = q.dv;
+        int32_t t0;
+        if (!unit_columns(q.u, q.du, n, t0)) return false;  // step[2] is +0
+        const uint32_t col = static_cast<uint32_t>(t0) & 511;
+        const int64_t run = wide ? (n + 7) & ~7 : n;  // words the kernel may touch
+        // first <= last_first: the row lies inside the buffer and the kernel's words inside the allocation.
+        const int64_t last_first = col + static_cast<uint32_t>(n) <= 512 ? std::min(pixels - n, room - run) : -1;
+        const uint32_t row_limit = wide ? whole_rows : rows;
+        int64_t first = q.first;
+        float v = q.v;
+        if (!wide) {
+            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) {
+                const uint32_t row = row_sse(v);
+                if (first < 0 || first > last_first || row >= row_limit) rect_row_span(q, first, v);
+                else keyed_run<Op>(colour + first, tex + row * 512 + col, n, room - first, tex_end);
+            }
+            return true;
+        }
+        if (last_first < 0) {
+            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) rect_row_span(q, first, v);
+            return true;
+        }
+        // Up to span_queue proven rows at a time (no call in that loop, so that everything
+        // stays in registers), then the kernel; a row not proven goes alone through span().
+        const uint32_t* const tcol = tex + col;
+        uint32_t* dq[span_queue];
+        const uint32_t* tq[span_queue];
+        for (int32_t r = 0; r < rows_n;) {
+            const int32_t end = std::min(rows_n, r + span_queue);
+            int32_t queued = 0;
+            for (; r < end; ++r, first += stride, v += dv) {
+                const uint32_t row = row_sse(v);
+                if (static_cast<uint64_t>(first) > static_cast<uint64_t>(last_first) || row >= row_limit) break;
+                dq[queued] = colour + first;
+                tq[queued] = tcol + row * 512;
+                ++queued;
+            }
+            if (queued) avx2::keyed_rows(wide_op<Op>(), dq, tq, queued, n);
+            if (r < end) {
+                rect_row_span(q, first, v);
+                ++r, first += stride, v += dv;
+            }
+        }
+        return true;
+    }
+    __attribute__((noinline)) void rect_row_span(const span_rect& q, int64_t first, float v) {
+        span(rect_row(q, first, v));
     }
 
     __attribute__((noinline)) void running(const plexo_span& sp) {
@@ -299,9 +372,6 @@ inline void font_run(uint32_t* d, const uint8_t* c, int32_t m, int64_t d_room, c
     for (int32_t i = 0; i < m; i += 16) font_chunk(d + i, c + i, m - i, opacity16, colour16);
 }
 
-// Rows handed to the AVX2 font kernel in one call.
-constexpr int32_t span_queue = 32;
-
 struct font_drawer {
     static constexpr plexo_shader_proc reference = ref::font;
     uint32_t* colour_buf;
@@ -408,6 +478,62 @@ struct font_drawer {
             flush();
             i = j;
         }
+    }
+
+    // A rect's rows (span_rect), as spans() draws a run of one shape: false, before
+    // drawing any, when they are no unit runs.
+    bool rect(const span_rect& q) {
+        const int32_t n = q.count, rows_n = q.rows;
+        const int64_t stride = q.stride;
+        const float dv = q.dv;
+        int32_t t0;
+        if (!unit_columns(q.u, q.du, n, t0)) return false;  // step[2] is +0
+        const uint32_t col = static_cast<uint32_t>(t0) & 255;
+        // first <= last_first: the row ends inside the buffer with 15 more words of room.
+        const int64_t last_first = col + static_cast<uint32_t>(n) <= 256 ? std::min(pixels, room - 15) - n : -1;
+        int64_t first = q.first;
+        float v = q.v;
+        if (!wide) {
+            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) {
+                const uint32_t row = row_sse(v);
+                if (first < 0 || first > last_first || row >= whole_rows) {
+                    rect_row_span(q, first, v);
+                    continue;
+                }
+                uint32_t* d = colour_buf + first;
+                const uint8_t* c = atlas + row * 256 + col;
+                for (int32_t k = 0; k < n; k += 16) font_chunk(d + k, c + k, n - k, opacity16, colour16);
+            }
+            return true;
+        }
+        if (last_first < 0) {
+            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) rect_row_span(q, first, v);
+            return true;
+        }
+        // As in the keyed routines' rect(): proven rows queued with no call in the loop.
+        const uint8_t* const ccol = atlas + col;
+        uint32_t* dq[span_queue];
+        const uint8_t* cq[span_queue];
+        for (int32_t r = 0; r < rows_n;) {
+            const int32_t end = std::min(rows_n, r + span_queue);
+            int32_t queued = 0;
+            for (; r < end; ++r, first += stride, v += dv) {
+                const uint32_t row = row_sse(v);
+                if (static_cast<uint64_t>(first) > static_cast<uint64_t>(last_first) || row >= whole_rows) break;
+                dq[queued] = colour_buf + first;
+                cq[queued] = ccol + row * 256;
+                ++queued;
+            }
+            if (queued) avx2::font_rows(dq, cq, queued, n, opacity, colour);
+            if (r < end) {
+                rect_row_span(q, first, v);
+                ++r, first += stride, v += dv;
+            }
+        }
+        return true;
+    }
+    __attribute__((noinline)) void rect_row_span(const span_rect& q, int64_t first, float v) {
+        span(rect_row(q, first, v));
     }
 
     __attribute__((noinline)) void running(const plexo_span& sp) {
@@ -694,6 +820,22 @@ __attribute__((flatten)) void span_batch(const plexo_span* sp, int32_t count, pl
     d.finish(*ctx);
 }
 
+// A draw's rects (span_rect), each as its rows' spans through span_batch: the drawer's
+// rect() says before drawing whether it takes one whole.
+template <class D>
+__attribute__((flatten)) int32_t rect_batch(const span_rect* q, int32_t count, plexo_context* ctx) {
+    D d;
+    switch (d.prepare(*ctx)) {
+        case ready::nothing: return count;
+        case ready::reference: return 0;  // the rasteriser hands them over as spans
+        case ready::go: break;
+    }
+    int32_t i = 0;
+    while (i < count && d.rect(q[i])) ++i;
+    d.finish(*ctx);
+    return i;
+}
+
 using keyed_2d = keyed_drawer<op_copy, ref::copy2d>;
 using keyed_2dmul = keyed_drawer<op_mul, ref::mul2d>;
 using keyed_2dmulover = keyed_drawer<op_mulover, ref::mulover2d>;
@@ -727,5 +869,17 @@ PLEXO_FAST_FORMS(mulover2d, keyed_2dmulover)
 PLEXO_FAST_FORMS(kristal, depth_kristal)
 PLEXO_FAST_FORMS(flat, depth_flat)
 #undef PLEXO_FAST_FORMS
+
+// sse2::name_rect: a draw's rects, with `drawer`.
+#define PLEXO_RECT_FORM(name, drawer)                                                                   \
+    __attribute__((flatten)) int32_t sse2::name##_rect(const span_rect* q, int32_t count, plexo_context* ctx) { \
+        return rect_batch<drawer>(q, count, ctx);                                                      \
+    }
+PLEXO_RECT_FORM(font, font_drawer)
+PLEXO_RECT_FORM(window2d, keyed_2dwindow)
+PLEXO_RECT_FORM(mul2d, keyed_2dmul)
+PLEXO_RECT_FORM(copy2d, keyed_2d)
+PLEXO_RECT_FORM(mulover2d, keyed_2dmulover)
+#undef PLEXO_RECT_FORM
 
 }  // namespace plexo

@@ -2,7 +2,8 @@
 // A run of quads (raster_draw_quads, the glyphs of a text line) draws exactly what its quads
 // drawn one by one draw: every routine's fast form (one batch over all the quads) and
 // reference form, quads inside and across the clip rectangle, the depth buffer, the vary
-// block (the dither word the routines rotate) and the colour buffer compared whole.
+// block (the dither word the routines rotate) and the colour buffer compared whole; and the
+// fast forms' outcome (rect forms included) against the reference forms'.
 #include <array>
 #include <random>
 
@@ -61,6 +62,7 @@ TEST_F(QuadRun, DrawsWhatItsQuadsDrawOneByOne) {
             if (in(0, 5) == 0) q[0].attr[0] = q[1].attr[0] = q[2].attr[0] = q[3].attr[0] = in(-200, 200);  // depth
         }
         const builtin_routine& row = builtin_routines[in(0, builtin_count - 1)];
+        state fast_outcome;
         for (const bool fast : {true, false}) {
             const span_routine routine = builtin_form(row, fast);
             const state before = save();
@@ -69,6 +71,9 @@ TEST_F(QuadRun, DrawsWhatItsQuadsDrawOneByOne) {
             restore(before);
             raster_draw_quads(r, quads.data(), int32_t(quads.size()), texture_designation(3), routine);
             ASSERT_TRUE(save() == one_by_one) << "case " << i << ", " << row.name << (fast ? " fast" : " reference");
+            // The fast forms (rect forms included) draw what the reference forms draw.
+            if (fast) fast_outcome = one_by_one;
+            else ASSERT_TRUE(one_by_one == fast_outcome) << "case " << i << ", " << row.name << ": fast and reference differ";
             restore(before);
             ++compared;
         }

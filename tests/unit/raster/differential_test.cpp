@@ -506,6 +506,49 @@ public:  // the case makers, named by the rows of `suites`
         return polygon_case(f, std::move(polys), shader);
     }
 
+    // Axis-aligned quads as sprites, glyphs and window cells give them, for the rect forms:
+    // one draw of several quads (raster_quads) or one polygon at a time, every fractional
+    // offset of their top, bottom and sides, clipped or not, u whole and stepping by one
+    // texel (mostly) or not, v constant, stepping by one row or scaled, placed over the
+    // frame's ends, the texture's or atlas's last rows, the column wrap and the 16-bit clamp.
+    drawn_case rect_quads(int i) {
+        const int shaders[] = {shader_2d, shader_2dmul, shader_2dmulover, shader_2dwindow, shader_font, shader_font};
+        const int shader = shaders[in(0, 5)];
+        const raster_frame f = clipped_frame();
+        std::vector<std::array<tvertex, 4>> quads(size_t(in(1, 6)));
+        for (auto& q : quads) {
+            const int32_t qw = in(1, one_in(3) ? 70 : 24), qh = in(1, 30);
+            const int32_t x = in(-10, w + 2), y = in(-10, h + 2);
+            const int where = in(0, 9);
+            const int32_t u = where == 0 ? in(-32800, -32700) : where == 1 ? in(32700 - qw, 32800)
+                              : where <= 3 ? in(240 - qw, 260) + 256 * in(0, 3) : in(-600, 600);
+            const int32_t v = one_in(2) ? in(180, 205) : in(-40, 530);
+            const int32_t u2 = one_in(6) ? u + in(-3, 3) * qw / 2 : u + qw;
+            const int32_t v2 = one_in(4) ? v : one_in(4) ? v + in(-2, 3) * qh : v + qh;
+            q = pixel_quad(x, y, x + qw, y + qh, u, v, u2, v2);
+            if (one_in(2)) {  // fractional offsets: top, bottom, left and right side
+                const int32_t top = in(0, 15), bottom = in(0, 15);
+                q[0].y += top, q[1].y += top, q[2].y += bottom, q[3].y += bottom;
+                const int32_t left = one_in(2) ? in(0, 65535) : 0, right = one_in(2) ? in(0, 65535) : 0;
+                q[0].x += left, q[3].x += left, q[1].x += right, q[2].x += right;
+            }
+            if (one_in(8)) q[0].attr[0] = q[1].attr[0] = q[2].attr[0] = q[3].attr[0] = in(-9, 9);  // lane 0 set
+            if (one_in(6)) q[1].attr[2] = q[2].attr[2] += in(1, 3);  // v across the rows: spans, between the rects
+        }
+        auto drawn = std::make_shared<std::vector<std::array<tvertex, 4>>>(std::move(quads));
+        const bool one_draw = i % 2;
+        return {shader,
+                [this, f, drawn, one_draw](span_routine proc) {
+                    if (one_draw) return raster_quads(f, drawn->data(), int32_t(drawn->size()), proc, c->ctx);
+                    for (auto& q : *drawn) raster_polygon(f, q.data(), 4, proc, c->ctx);
+                },
+                [f, drawn] {
+                    std::vector<std::vector<tvertex>> polys;
+                    for (auto& q : *drawn) polys.emplace_back(q.begin(), q.end());
+                    return describe_polygons(f, polys);
+                }};
+    }
+
     // A seeded run of cases, a new random frame before every `frame_every`-th, and the pinned
     // digest of the reference outcomes.
     struct suite {
@@ -552,6 +595,7 @@ const differential::suite suites[] = {
     {"caller polygons", 6502, 2500, 3, true, nullptr, &differential::caller_polygons, 0x1829fdf86040359cull},
     {"glyph rows", 4417, 3000, 3, true, &differential::low_coverage_runs, &differential::glyph_rows, 0x49725715154eaa72ull},
     {"kernel edges", 1517, 3000, 5, true, &differential::edge_coverage, &differential::kernel_edges, 0xd6d76fde2f2fd962ull},
+    {"rect quads", 7213, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_quads, 0x2e582cf6ba59cf20ull},
 };
 
 TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
@@ -560,6 +604,7 @@ TEST_F(differential, UnitSpans) { run(suites[2]); }
 TEST_F(differential, PolygonsLikeTheCallers) { run(suites[3]); }
 TEST_F(differential, RowsOfOneGlyphInOneBatch) { run(suites[4]); }
 TEST_F(differential, UnitKernelsAtTheirEdges) { run(suites[5]); }
+TEST_F(differential, AxisAlignedQuadsThroughTheRectForms) { run(suites[6]); }
 
 // The tests above run the fast forms at the widest level the processor has (the AVX2
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
@@ -583,6 +628,10 @@ TEST_F(differential, RowsOfOneGlyphInOneBatchOnTheSse2Baseline) {
 TEST_F(differential, UnitKernelsAtTheirEdgesOnTheSse2Baseline) {
     sse2_only level;
     run(suites[5]);
+}
+TEST_F(differential, AxisAlignedQuadsThroughTheRectFormsOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[6]);
 }
 
 }  // namespace

@@ -307,6 +307,7 @@ TEST_F(raster, MatchesThePlainRasteriser) {
 // rectangles cutting any side or none, attributes anywhere, and the batch form (lanes 0 to
 // 3) as well as single spans.
 std::vector<plain::span> batch_spans;
+std::vector<bool> from_rect;  // batch_spans[k] came from a rect form (below)
 void record_batch(const plexo_span* sp, int32_t count, plexo_context*) {
     for (int32_t i = 0; i < count; ++i) {
         plain::span s;
@@ -316,7 +317,35 @@ void record_batch(const plexo_span* sp, int32_t count, plexo_context*) {
         std::memcpy(s.start, sp[i].start, 16);  // a batch form gets lanes 0 to 3
         std::memcpy(s.step, sp[i].step, 16);
         batch_spans.push_back(s);
+        from_rect.push_back(false);
     }
+}
+
+// A rect form that writes out the rows it is handed by span_rect's rules (lanes 1 and 2,
+// the steps of u and v) among the batch form's spans, or refuses every rect while
+// `refuse_rects` is set; slot 16 must hold the last rect's 1 / count when it is called.
+bool refuse_rects = false;
+int rect_rows_seen = 0;
+int32_t record_rect(const span_rect* q, int32_t count, plexo_context* ctx) {
+    if (refuse_rects) return 0;
+    EXPECT_EQ(ctx->vary[PLEXO_VARY_INVCOUNT], float_bits(q[count - 1].inv_count));
+    for (int32_t i = 0; i < count; ++i) {
+        float v = q[i].v;
+        for (int32_t r = 0; r < q[i].rows; ++r, v += q[i].dv) {
+            plain::span s;
+            s.first = int32_t(q[i].first + int64_t(r) * q[i].stride);
+            s.count = q[i].count;
+            s.inv = q[i].inv_count;
+            s.start[1] = q[i].u;
+            s.step[1] = q[i].du;
+            s.start[2] = v;
+            s.step[2] = 0.0f;
+            batch_spans.push_back(s);
+            from_rect.push_back(true);
+            ++rect_rows_seen;
+        }
+    }
+    return count;
 }
 
 TEST_F(raster, AxisAlignedQuadsGiveTheGeneralWalksSpans) {
@@ -346,6 +375,15 @@ TEST_F(raster, AxisAlignedQuadsGiveTheGeneralWalksSpans) {
                         c[k].attr[2] = vs[k];
                     }
                 }
+                if (g.in(0, 5) == 0) {  // v along the top edge alike, down the sides not; u down the sides alike or not
+                    c[1].attr[2] = c[0].attr[2];
+                    if (g.in(0, 1)) {
+                        c[3].attr[1] = c[0].attr[1];
+                        c[2].attr[1] = c[1].attr[1];
+                    } else {
+                        c[3].attr[2] = c[2].attr[2] = c[0].attr[2];
+                    }
+                }
                 if (g.in(0, 1)) {
                     for (int k = 1; k < 4; ++k) {
                         c[k].attr[0] = c[0].attr[0];
@@ -365,6 +403,7 @@ TEST_F(raster, AxisAlignedQuadsGiveTheGeneralWalksSpans) {
                 }
                 // The batch form: the same spans, lanes 0 to 3.
                 batch_spans.clear();
+                from_rect.clear();
                 raster_polygon(f, quad.data(), 4, span_routine{record, record_batch}, ctx);
                 ASSERT_EQ(batch_spans.size(), want.size()) << "case " << cases;
                 for (size_t k = 0; k < want.size(); ++k) {
@@ -374,6 +413,23 @@ TEST_F(raster, AxisAlignedQuadsGiveTheGeneralWalksSpans) {
                     ASSERT_EQ(std::memcmp(batch_spans[k].start, want[k].start, 16), 0) << "case " << cases;
                     ASSERT_EQ(std::memcmp(batch_spans[k].step, want[k].step, 16), 0) << "case " << cases;
                 }
+                // The rect form (taking every rect, or refusing them): the same spans in order.
+                refuse_rects = g.in(0, 3) == 0;
+                batch_spans.clear();
+                from_rect.clear();
+                raster_polygon(f, quad.data(), 4, span_routine{record, record_batch, record_rect}, ctx);
+                ASSERT_EQ(batch_spans.size(), want.size()) << "case " << cases;
+                for (size_t k = 0; k < want.size(); ++k) {
+                    const plain::span &a = batch_spans[k], &b = want[k];
+                    ASSERT_EQ(a.first, b.first) << "case " << cases;
+                    ASSERT_EQ(a.count, b.count);
+                    ASSERT_EQ(float_bits(a.inv), float_bits(b.inv));
+                    const int lo = from_rect[k] ? 1 : 0, hi = from_rect[k] ? 3 : 4;  // the lanes each gives
+                    for (int l = lo; l < hi; ++l) {
+                        ASSERT_EQ(float_bits(a.start[l]), float_bits(b.start[l])) << "case " << cases << " lane " << l;
+                        ASSERT_EQ(float_bits(a.step[l]), float_bits(b.step[l])) << "case " << cases << " lane " << l;
+                    }
+                }
                 drawn += !got.empty();
                 const int64_t L = std::max(f.clip_left_fx, 0), R = std::min<int64_t>(f.clip_right_fx, int64_t(f.width) << 16);
                 own_walk += !got.empty() && x1 >= L && x2 <= R;  // drawn by the quads' walk
@@ -382,6 +438,8 @@ TEST_F(raster, AxisAlignedQuadsGiveTheGeneralWalksSpans) {
     }
     EXPECT_GT(drawn, cases / 3) << own_walk;
     EXPECT_GT(own_walk, cases / 4) << drawn;
+    EXPECT_GT(rect_rows_seen, 1000);  // the cases do reach the rect form
+    refuse_rects = false;
 }
 
 TEST_F(raster, CoverageOfConvexPolygonsFollowsTheEdges) {
