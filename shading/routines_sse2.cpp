@@ -153,6 +153,43 @@ inline plexo_span rect_row(const span_rect& q, int64_t first, float v) {
 // Rows handed to an AVX2 kernel in one call.
 constexpr int32_t span_queue = 32;
 
+// The rows of a span_rect whose unit path is proven for the rect (u a unit run that does
+// not wrap): a row whose first lies in [0, last_first] and whose source row (row_sse of
+// its v) is below row_limit is queued as pixels colour + first and sources src + row *
+// row_size, up to span_queue at a time with no call in that loop (everything stays in
+// registers), then handed to rows(d, s, queued); any other row goes alone to other(first, v).
+template <int32_t row_size, class S, class Rows, class Other>
+inline void queue_rect_rows(const span_rect& q, int64_t last_first, uint32_t row_limit, uint32_t* colour,
+                            const S* src, Rows rows, Other other) {
+    const int32_t rows_n = q.rows;
+    const int64_t stride = q.stride;
+    const float dv = q.dv;
+    int64_t first = q.first;
+    float v = q.v;
+    if (last_first < 0) {
+        for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) other(first, v);
+        return;
+    }
+    uint32_t* dq[span_queue];
+    const S* sq[span_queue];
+    for (int32_t r = 0; r < rows_n;) {
+        const int32_t end = std::min(rows_n, r + span_queue);
+        int32_t queued = 0;
+        for (; r < end; ++r, first += stride, v += dv) {
+            const uint32_t row = row_sse(v);
+            if (static_cast<uint64_t>(first) > static_cast<uint64_t>(last_first) || row >= row_limit) break;
+            dq[queued] = colour + first;
+            sq[queued] = src + row * row_size;
+            ++queued;
+        }
+        if (queued) rows(dq, sq, queued);
+        if (r < end) {
+            other(first, v);
+            ++r, first += stride, v += dv;
+        }
+    }
+}
+
 // What a drawer's prepare() finds for a draw.
 enum class ready { nothing, reference, go };
 
@@ -201,50 +238,24 @@ struct keyed_drawer {
     // Rows inside the frame and the allocations whose texels need no wrap go to the
     // kernel together, in order; every other row through span(), which checks everything.
     bool rect(const span_rect& q) {
-        const int32_t n = q.count, rows_n = q.rows;
-        const int64_t stride = q.stride;
-        const float dv = q.dv;
+        const int32_t n = q.count;
         int32_t t0;
         if (!unit_columns(q.u, q.du, n, t0)) return false;  // step[2] is +0
         const uint32_t col = static_cast<uint32_t>(t0) & 511;
-        const int64_t run = wide ? (n + 7) & ~7 : n;  // words the kernel may touch
+        const int64_t run = wide ? (n + 7) & ~7 : n;  // words the AVX2 kernel may touch
         // first <= last_first: the row lies inside the buffer and the kernel's words inside the allocation.
         const int64_t last_first = col + static_cast<uint32_t>(n) <= 512 ? std::min(pixels - n, room - run) : -1;
-        const uint32_t row_limit = wide ? whole_rows : rows;
-        int64_t first = q.first;
-        float v = q.v;
-        if (!wide) {
-            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) {
-                const uint32_t row = row_sse(v);
-                if (first < 0 || first > last_first || row >= row_limit) rect_row_span(q, first, v);
-                else keyed_run<Op>(colour + first, tex + row * 512 + col, n, room - first, tex_end);
-            }
-            return true;
-        }
-        if (last_first < 0) {
-            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) rect_row_span(q, first, v);
-            return true;
-        }
-        // Up to span_queue proven rows at a time (no call in that loop, so that everything
-        // stays in registers), then the kernel; a row not proven goes alone through span().
-        const uint32_t* const tcol = tex + col;
-        uint32_t* dq[span_queue];
-        const uint32_t* tq[span_queue];
-        for (int32_t r = 0; r < rows_n;) {
-            const int32_t end = std::min(rows_n, r + span_queue);
-            int32_t queued = 0;
-            for (; r < end; ++r, first += stride, v += dv) {
-                const uint32_t row = row_sse(v);
-                if (static_cast<uint64_t>(first) > static_cast<uint64_t>(last_first) || row >= row_limit) break;
-                dq[queued] = colour + first;
-                tq[queued] = tcol + row * 512;
-                ++queued;
-            }
-            if (queued) avx2::keyed_rows(wide_op<Op>(), dq, tq, queued, n);
-            if (r < end) {
-                rect_row_span(q, first, v);
-                ++r, first += stride, v += dv;
-            }
+        auto other = [&](int64_t first, float v) { rect_row_span(q, first, v); };
+        if (wide) {
+            queue_rect_rows<512>(q, last_first, whole_rows, colour, tex + col,
+                                 [&](uint32_t* const* d, const uint32_t* const* t, int32_t k) {
+                                     avx2::keyed_rows(wide_op<Op>(), d, t, k, n);
+                                 }, other);
+        } else {
+            queue_rect_rows<512>(q, last_first, rows, colour, tex + col,
+                                 [&](uint32_t* const* d, const uint32_t* const* t, int32_t k) {
+                                     for (int32_t i = 0; i < k; ++i) keyed_run<Op>(d[i], t[i], n, room - (d[i] - colour), tex_end);
+                                 }, other);
         }
         return true;
     }
@@ -483,53 +494,19 @@ struct font_drawer {
     // A rect's rows (span_rect), as spans() draws a run of one shape: false, before
     // drawing any, when they are no unit runs.
     bool rect(const span_rect& q) {
-        const int32_t n = q.count, rows_n = q.rows;
-        const int64_t stride = q.stride;
-        const float dv = q.dv;
+        const int32_t n = q.count;
         int32_t t0;
         if (!unit_columns(q.u, q.du, n, t0)) return false;  // step[2] is +0
         const uint32_t col = static_cast<uint32_t>(t0) & 255;
         // first <= last_first: the row ends inside the buffer with 15 more words of room.
         const int64_t last_first = col + static_cast<uint32_t>(n) <= 256 ? std::min(pixels, room - 15) - n : -1;
-        int64_t first = q.first;
-        float v = q.v;
-        if (!wide) {
-            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) {
-                const uint32_t row = row_sse(v);
-                if (first < 0 || first > last_first || row >= whole_rows) {
-                    rect_row_span(q, first, v);
-                    continue;
-                }
-                uint32_t* d = colour_buf + first;
-                const uint8_t* c = atlas + row * 256 + col;
-                for (int32_t k = 0; k < n; k += 16) font_chunk(d + k, c + k, n - k, opacity16, colour16);
-            }
-            return true;
-        }
-        if (last_first < 0) {
-            for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) rect_row_span(q, first, v);
-            return true;
-        }
-        // As in the keyed routines' rect(): proven rows queued with no call in the loop.
-        const uint8_t* const ccol = atlas + col;
-        uint32_t* dq[span_queue];
-        const uint8_t* cq[span_queue];
-        for (int32_t r = 0; r < rows_n;) {
-            const int32_t end = std::min(rows_n, r + span_queue);
-            int32_t queued = 0;
-            for (; r < end; ++r, first += stride, v += dv) {
-                const uint32_t row = row_sse(v);
-                if (static_cast<uint64_t>(first) > static_cast<uint64_t>(last_first) || row >= whole_rows) break;
-                dq[queued] = colour_buf + first;
-                cq[queued] = ccol + row * 256;
-                ++queued;
-            }
-            if (queued) avx2::font_rows(dq, cq, queued, n, opacity, colour);
-            if (r < end) {
-                rect_row_span(q, first, v);
-                ++r, first += stride, v += dv;
-            }
-        }
+        auto other = [&](int64_t first, float v) { rect_row_span(q, first, v); };
+        queue_rect_rows<256>(q, last_first, whole_rows, colour_buf, atlas + col,
+                             [&](uint32_t* const* d, const uint8_t* const* c, int32_t k) {
+                                 if (wide) return avx2::font_rows(d, c, k, n, opacity, colour);
+                                 for (int32_t i = 0; i < k; ++i)
+                                     for (int32_t j = 0; j < n; j += 16) font_chunk(d[i] + j, c[i] + j, n - j, opacity16, colour16);
+                             }, other);
         return true;
     }
     __attribute__((noinline)) void rect_row_span(const span_rect& q, int64_t first, float v) {
