@@ -2,8 +2,8 @@
 // The store paths behind fill_pixels and copy_pixels (bulk.cpp chooses one per call): one
 // kernel over the vector width (16 bytes in bulk.cpp, 32 in bulk_avx.cpp) and the store
 // kind (cached or streaming). It aligns the destination with single pixels, writes the
-// body in 64-byte runs and finishes the tail; the streaming kind ends the runs with a store
-// fence and writes the tail pixel by pixel.
+// body in runs (256 bytes cached, 64 streaming) and finishes the tail; the streaming kind
+// ends the runs with a store fence and writes the tail pixel by pixel.
 // !!! bulk_avx.cpp is compiled with -mavx: nothing outside it may call its kernels on a
 // processor without AVX, and it must define no inline function shared with other files
 // (its vector type lives in its own unnamed namespace, so every kernel it instantiates is
@@ -42,7 +42,9 @@ struct copy_source {
 
 template <class V, store_kind K, class Source>
 inline void store_run(uint32_t* d, Source src, size_t n) {
-    constexpr size_t run = 16;  // pixels: 64 bytes
+    // Pixels per run: 256 bytes through the caches (fewer loop steps per byte; the tail
+    // goes by vectors), 64 bytes streaming (its tail goes pixel by pixel).
+    constexpr size_t run = K == store_kind::cached ? 64 : 16;
     constexpr size_t group = run / V::lanes;
     // Single pixels until the destination is aligned to the vector (uint32_t pointers are
     // always 4-byte aligned).
@@ -52,7 +54,7 @@ inline void store_run(uint32_t* d, Source src, size_t n) {
     for (size_t i = 0; i < head; ++i) *d++ = src.pixel();
     n -= head;
     for (; n >= run; n -= run, d += run) {
-#pragma GCC unroll 4
+#pragma GCC unroll 16
         for (size_t k = 0; k < group; ++k) V::template store<K>(d + k * V::lanes, src.vector());
     }
     if constexpr (K == store_kind::stream) {

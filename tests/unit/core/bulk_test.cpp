@@ -1,7 +1,7 @@
 // bulk_test.cpp
 // fill_pixels, copy_pixels, copy_bytes and copy_words against plain loops, for every store
 // path (SSE2, AVX where present; ordinary and non-temporal stores), at every alignment and
-// at counts that are not whole 64-byte runs. Guard words around each target must survive.
+// at counts that are not whole 64- or 256-byte runs. Guard words around each target must survive.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,7 +48,8 @@ std::string name(path_case p) {
     return std::string(p.isa == plexo::bulk_isa::avx ? "avx" : "sse2") + (p.stream ? " stream" : " ordinary");
 }
 
-const int counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 257, 1000, 4099};
+const int counts[] = {0,  1,  2,  3,   4,   5,   7,   8,   9,   15,  16,   17,  31,
+                      32, 33, 47, 63,  64,  65,  100, 127, 128, 129, 257, 1000, 4099};
 
 TEST(bulk, sse2_is_always_there_and_avx_is_chosen_where_present) {
     EXPECT_TRUE(plexo::bulk_isa_supported(plexo::bulk_isa::sse2));
