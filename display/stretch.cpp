@@ -151,8 +151,11 @@ void stretch_frame(stretch_plan& plan, const uint8_t* source, int32_t source_pit
                    uint8_t* target, int32_t target_pitch) {
     if (!plan.store || !source || !target)
         return;
-    uint32_t* buffer = plan.buffer.data();
-    int32_t made = -1;  // the source row whose stretched row the buffer holds
+    // Through the caches the row is made in the first target row that takes it, and its
+    // repeats are copied from there; otherwise it is made in the row buffer.
+    const bool direct = plan.store == store_cached;
+    uint32_t* finished = nullptr;  // the stretched row of source row `made`
+    int32_t made = -1;
     for (int32_t y = 0; y < plan.target_height; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(target + static_cast<int64_t>(y) * target_pitch);
         const int32_t from = plan.rows[y];
@@ -163,10 +166,13 @@ void stretch_frame(stretch_plan& plan, const uint8_t* source, int32_t source_pit
             continue;
         }
         if (from != made) {
-            plan.row(plan, in, buffer);
             made = from;
+            finished = direct ? out : plan.buffer.data();
+            plan.row(plan, in, finished);
+            if (direct)
+                continue;
         }
-        plan.store(buffer, out, plan.target_width);
+        plan.store(finished, out, plan.target_width);
     }
     if (plan.store == stretch::store_stream)
         stretch::stream_fence();  // the window system reads the surface next

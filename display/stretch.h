@@ -3,12 +3,13 @@
 // surfaces of 32-bit pixels in the same format. Sampling is SDL_SoftStretch's, so the
 // picture is the one SDL_BlitScaled gives: with step = (n << 16) / m, target index i of m
 // takes source index (step / 2 + i * step) >> 16 of n. A plan (column and row maps, the row
-// routine) is made once per pair of sizes. A target row is made once per source row in a
-// row buffer, and stored to every target row that repeats it; equal widths store the
-// source rows themselves. Target rows of a target that would crowd the last-level cache
-// (a quarter of it or more: bulk.h's threshold, half the cache, over two) are written with
-// streaming stores, smaller targets through the caches, where the window system finds
-// them (the plain path always uses the C library's copy).
+// routine) is made once per pair of sizes. A target row is made once per source row and
+// stored to every target row that repeats it; equal widths store the source rows
+// themselves. Target rows of a target that would crowd the last-level cache (a quarter of
+// it or more: bulk.h's threshold, half the cache, over two) are written with streaming
+// stores from a row buffer; smaller targets through the caches, where the window system
+// finds them, each row made in the first target row that takes it and copied from there
+// (the plain path makes rows in the buffer and stores them with the C library's copy).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ void stretch_use_isa(stretch_isa isa);  // an unsupported one is ignored
 stretch_isa stretch_isa_in_use();
 
 struct stretch_plan;
-// One stretched row into the plan's row buffer.
+// One stretched row of target_width pixels (into the row buffer or a target row).
 using stretch_row = void (*)(const stretch_plan& plan, const uint32_t* source, uint32_t* target);
 // One finished row of `count` pixels into the target surface.
 using stretch_store = void (*)(const uint32_t* row, uint32_t* target, int32_t count);
@@ -58,7 +59,7 @@ bool stretch_plan_fits(const stretch_plan& plan, int32_t source_width, int32_t s
 
 // The whole source surface to the whole target surface. Pitches are in bytes; rows of
 // both are 4-byte aligned. Nothing outside the target's width x height pixels is written.
-// The plan's row buffer is written.
+// The plan's row buffer may be written.
 void stretch_frame(stretch_plan& plan, const uint8_t* source, int32_t source_pitch,
                    uint8_t* target, int32_t target_pitch);
 
