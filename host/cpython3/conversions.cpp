@@ -1,7 +1,9 @@
 // conversions.cpp
 #include "host/cpython3/conversions.h"
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 
 namespace plexo::cpython3 {
 
@@ -58,8 +60,57 @@ std::string type_name(PyObject* o) {
     return s;
 }
 
+// The interpreter's shared ints -5..256, which scripts pass most (indices, small positions),
+// found by their address: the objects PyLong_FromLong gives for them, held for the rest of
+// the process, where they lie evenly spaced a power of two apart (as CPython keeps them in
+// one array). Anywhere else (another layout, another interpreter's objects) nothing is
+// found, and the number API reads the int.
+class shared_ints {
+public:
+    // Once, with the interpreter running (compile_format, before any parse).
+    void make() {
+        if (made_) return;
+        made_ = true;
+        PyObject* first = PyLong_FromLong(lowest);
+        PyObject* second = PyLong_FromLong(lowest + 1);
+        if (!first || !second) {
+            PyErr_Clear();
+            return;
+        }
+        base_ = reinterpret_cast<uintptr_t>(first);
+        const uintptr_t stride = reinterpret_cast<uintptr_t>(second) - base_;
+        if (stride == 0 || (stride & (stride - 1)) != 0 || stride > 4096) return;
+        shift_ = std::countr_zero(stride);
+        for (long v = lowest; v <= highest; ++v) {
+            PyObject* o = v == lowest ? first : v == lowest + 1 ? second : PyLong_FromLong(v);  // kept
+            if (!o) {
+                PyErr_Clear();
+                return;
+            }
+            if (reinterpret_cast<uintptr_t>(o) != base_ + (static_cast<uintptr_t>(v - lowest) << shift_) ||
+                !PyLong_CheckExact(o) || PyLong_AsLong(o) != v)
+                return;
+        }
+        span_ = static_cast<uintptr_t>(highest - lowest + 1) << shift_;
+    }
+    bool find(const PyObject* o, int& out) const {
+        const uintptr_t d = reinterpret_cast<uintptr_t>(o) - base_;
+        if (d >= span_ || (d & ((uintptr_t{1} << shift_) - 1)) != 0) return false;
+        out = static_cast<int>(d >> shift_) + static_cast<int>(lowest);
+        return true;
+    }
+
+private:
+    static constexpr long lowest = -5, highest = 256;
+    uintptr_t base_ = 0, span_ = 0;  // span_ 0: nothing is found
+    int shift_ = 0;
+    bool made_ = false;
+};
+shared_ints shared;
+
 // What "i" gives for an exact int that fits 32 bits; false when the parser must decide.
-bool read_int(PyObject* o, int& out) {
+[[gnu::always_inline]] inline bool read_int(PyObject* o, int& out) {
+    if (shared.find(o, out)) return true;
     if (!PyLong_CheckExact(o)) return false;
     int overflow = 0;
     const long v = PyLong_AsLongAndOverflow(o, &overflow);
@@ -130,6 +181,7 @@ bool name_bytes(PyObject* o, std::string& out) { return convert(o, out, PyUnicod
 bool text_like(PyObject* o) { return PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o); }
 
 arg_format compile_format(const char* format) {
+    shared.make();
     arg_format f;
     f.text = format;
     if (!format) return f;

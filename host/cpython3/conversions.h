@@ -9,7 +9,8 @@
 //     other objects by str() and then as a str;
 //   format "S": str, bytes or bytearray, anything else refused with TypeError.
 // And the argument parse: the format's "S" read as "O" and checked as above, with a fast
-// path for the common case that reads exact ints and floats with the number API alone.
+// path for the common case that reads exact ints and floats with the number API alone (the
+// interpreter's shared small ints by their address).
 #pragma once
 
 #include <cstdint>

@@ -245,6 +245,27 @@ TEST(Python3Conversions, DirectParse) {
     fast_paths = true;
 }
 
+// Every int about the interpreter's shared ones (-5..256, read by their address) and a few
+// made at run time, fast path on and off: its own value.
+TEST(Python3Conversions, SharedInts) {
+    const arg_format f = compile_format("iiiiiiiiii:");
+    for (long first = -12; first <= 262; first += 10) {
+        for (bool fast : {true, false}) {
+            fast_paths = fast;
+            const std::string expression = "tuple(int(str(v)) if v % 3 else v for v in range(" +
+                                           std::to_string(first) + ", " + std::to_string(first + 10) + "))";
+            PyObject* args = eval(expression);
+            ASSERT_TRUE(args);
+            int numbers[max_arguments] = {};
+            PyObject* text = nullptr;
+            ASSERT_TRUE(parse_direct(f, nullptr, PyTuple_Size(args), args, numbers, &text)) << expression;
+            for (int k = 0; k < 10; ++k) EXPECT_EQ(numbers[k], first + k) << expression << (fast ? " fast" : " parser");
+            Py_DECREF(args);
+        }
+    }
+    fast_paths = true;
+}
+
 // The text of a direct row, viewed: the bytes text_bytes makes.
 TEST(Python3Conversions, TextViews) {
     for (const char* e : {"'abc'", "''", "'a\\0b'", "'\\xe9\\u20ac'", "b'\\xff\\x00z'", "bytearray(b'q\\x80')",
