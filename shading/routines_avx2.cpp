@@ -123,21 +123,52 @@ void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d
 
 namespace {
 
-template <keyed_op Op>
-[[gnu::flatten]] void rows_of(uint32_t* const* d, const uint32_t* const* t, int32_t rows, int32_t m) {
+// Row r of a run of rows: its pixels and its texels or coverage bytes, from lists or strides.
+template <class S>
+struct listed_rows {
+    uint32_t* const* d;
+    const S* const* t;
+    void at(int32_t r, uint32_t*& dr, const S*& tr) const { dr = d[r], tr = t[r]; }
+};
+template <class S>
+struct strided_rows {
+    uint32_t* d;
+    int64_t d_stride;
+    const S* t;
+    int64_t t_stride;
+    void at(int32_t r, uint32_t*& dr, const S*& tr) const { dr = d + r * d_stride, tr = t + r * t_stride; }
+};
+
+template <keyed_op Op, class Rows>
+[[gnu::flatten]] void rows_of(const Rows& rows_at, int32_t rows, int32_t m) {
     const int32_t whole = (m + 7) & ~7;
-    for (int32_t r = 0; r < rows; ++r) run<Op>(d[r], t[r], m, whole, t[r] + whole);
+    for (int32_t r = 0; r < rows; ++r) {
+        uint32_t* d;
+        const uint32_t* t;
+        rows_at.at(r, d, t);
+        run<Op>(d, t, m, whole, t + whole);
+    }
+}
+
+template <class Rows>
+void keyed_rows_of(keyed_op op, const Rows& at, int32_t rows, int32_t m) {
+    switch (op) {
+        case keyed_op::copy: return rows_of<keyed_op::copy>(at, rows, m);
+        case keyed_op::mul: return rows_of<keyed_op::mul>(at, rows, m);
+        case keyed_op::mulover: return rows_of<keyed_op::mulover>(at, rows, m);
+        case keyed_op::window: return rows_of<keyed_op::window>(at, rows, m);
+    }
 }
 
 }  // namespace
 
 void keyed_rows(keyed_op op, uint32_t* const* d, const uint32_t* const* t, int32_t rows, int32_t m) {
-    switch (op) {
-        case keyed_op::copy: return rows_of<keyed_op::copy>(d, t, rows, m);
-        case keyed_op::mul: return rows_of<keyed_op::mul>(d, t, rows, m);
-        case keyed_op::mulover: return rows_of<keyed_op::mulover>(d, t, rows, m);
-        case keyed_op::window: return rows_of<keyed_op::window>(d, t, rows, m);
-    }
+    keyed_rows_of(op, listed_rows<uint32_t>{d, t}, rows, m);
+}
+
+void keyed_block(keyed_op op, uint32_t* d, int64_t d_stride, const uint32_t* t, int64_t t_stride, int32_t rows,
+                 int32_t m) {
+    keyed_rows_of(op, strided_rows<uint32_t>{d, d_stride, t, t_stride}, rows, m);
 }
 
 namespace {
@@ -224,8 +255,8 @@ inline V opaque(V v) {
 
 // The rows in order, each in chunks of sixteen; the last chunk's mask and width are the
 // same for every row (n is), made once.
-template <bool Opaque>
-void font_rows_of(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, font_consts k) {
+template <bool Opaque, class Rows>
+void font_rows_of(const Rows& at, int32_t rows, int32_t n, font_consts k) {
     k.k255 = opaque(k.k255);
     k.below_min = opaque(k.below_min);
     const int32_t whole = (n - 1) / 16;  // chunks before the last
@@ -234,8 +265,9 @@ void font_rows_of(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int
     const __m128i on_last = opaque(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(last)), index));
     const bool two = last > 8;
     for (int32_t r = 0; r < rows; ++r) {
-        uint32_t* dr = d[r];
-        const uint8_t* cr = c[r];
+        uint32_t* dr;
+        const uint8_t* cr;
+        at.at(r, dr, cr);
         for (int32_t i = 0; i < whole; ++i, dr += 16, cr += 16) font_chunk16<Opaque, false>(dr, cr, on_last, true, k);
         font_chunk16<Opaque, true>(dr, cr, on_last, two, k);
     }
@@ -247,8 +279,10 @@ void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint3
     font_rows(&d, &c, 1, n, opacity, colour);
 }
 
-void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, uint32_t opacity,
-               uint32_t colour) {
+namespace {
+
+template <class Rows>
+void font_rows_at(const Rows& at, int32_t rows, int32_t n, uint32_t opacity, uint32_t colour) {
     if (rows <= 0 || n <= 0) return;
     font_consts k;
     k.colour8 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(colour))));
@@ -256,8 +290,20 @@ void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_
     k.k255 = _mm256_set1_epi16(255);
     k.opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
     k.below_min = _mm_set1_epi8(static_cast<char>(coverage_min - 1));
-    if (opacity >= 256) font_rows_of<true>(d, c, rows, n, k);
-    else font_rows_of<false>(d, c, rows, n, k);
+    if (opacity >= 256) font_rows_of<true>(at, rows, n, k);
+    else font_rows_of<false>(at, rows, n, k);
+}
+
+}  // namespace
+
+void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, uint32_t opacity,
+               uint32_t colour) {
+    font_rows_at(listed_rows<uint8_t>{d, c}, rows, n, opacity, colour);
+}
+
+void font_block(uint32_t* d, int64_t d_stride, const uint8_t* c, int64_t c_stride, int32_t rows, int32_t n,
+                uint32_t opacity, uint32_t colour) {
+    font_rows_at(strided_rows<uint8_t>{d, d_stride, c, c_stride}, rows, n, opacity, colour);
 }
 
 }  // namespace plexo::avx2

@@ -36,6 +36,9 @@ void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d
 // keyed_run for `rows` rows of m texels in order: t[r] onto d[r], the caller making sure
 // that (m + 7) & ~7 words from each lie inside their allocations.
 void keyed_rows(keyed_op op, uint32_t* const* d, const uint32_t* const* t, int32_t rows, int32_t m);
+// keyed_rows for the rows d + r * d_stride, t + r * t_stride (in words).
+void keyed_block(keyed_op op, uint32_t* d, int64_t d_stride, const uint32_t* t, int64_t t_stride, int32_t rows,
+                 int32_t m);
 
 // "shaderfont"'s unit path over n pixels: coverage bytes c onto pixels d, sixteen at a
 // time; the caller makes sure that the bytes and pixels up to (n + 15) & ~15 lie inside the
@@ -45,6 +48,9 @@ void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint3
 // the constants made once.
 void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_t n, uint32_t opacity,
                uint32_t colour);
+// font_rows for the rows d + r * d_stride (in pixels), c + r * c_stride (in bytes).
+void font_block(uint32_t* d, int64_t d_stride, const uint8_t* c, int64_t c_stride, int32_t rows, int32_t n,
+                uint32_t opacity, uint32_t colour);
 
 }  // namespace avx2
 }  // namespace plexo

@@ -153,14 +153,29 @@ inline plexo_span rect_row(const span_rect& q, int64_t first, float v) {
 // Rows handed to an AVX2 kernel in one call.
 constexpr int32_t span_queue = 32;
 
+// Whether row_sse of every row's v (v_0 = q.v, v_r+1 = v_r + q.dv in float32) is row0 + r,
+// all below `limit`: dv is exactly 1 and v a multiple of 1/16 from 0 on with v + rows
+// below 2^19, so that every sum is exact (23 bits) and truncates to the one before plus 1,
+// and the rows stay below 32768, where row_sse's clamp would start.
+inline bool consecutive_rows(const span_rect& q, uint32_t limit, uint32_t& row0) {
+    if (std::bit_cast<uint32_t>(q.dv) != 0x3F800000u || !(q.v >= 0.0f) || !(q.v + static_cast<float>(q.rows) < 524288.0f))
+        return false;
+    const float sixteenths = q.v * 16.0f;  // exact
+    if (static_cast<float>(static_cast<int32_t>(sixteenths)) != sixteenths) return false;
+    row0 = static_cast<uint32_t>(static_cast<int32_t>(q.v));
+    return row0 + static_cast<uint32_t>(q.rows) <= std::min<uint32_t>(limit, 32768);
+}
+
 // The rows of a span_rect whose unit path is proven for the rect (u a unit run that does
 // not wrap): a row whose first lies in [0, last_first] and whose source row (row_sse of
-// its v) is below row_limit is queued as pixels colour + first and sources src + row *
-// row_size, up to span_queue at a time with no call in that loop (everything stays in
-// registers), then handed to rows(d, s, queued); any other row goes alone to other(first, v).
-template <int32_t row_size, class S, class Rows, class Other>
+// its v) is below row_limit is drawn from pixels colour + first and sources src + row *
+// row_size. When every row is such and the source rows are consecutive, all of them go
+// to block(d, s) at once; else they are queued up to span_queue at a time with no call in
+// that loop (everything stays in registers), then handed to rows(d, s, queued); any other
+// row goes alone to other(first, v).
+template <int32_t row_size, class S, class Block, class Rows, class Other>
 inline void queue_rect_rows(const span_rect& q, int64_t last_first, uint32_t row_limit, uint32_t* colour,
-                            const S* src, Rows rows, Other other) {
+                            const S* src, Block block, Rows rows, Other other) {
     const int32_t rows_n = q.rows;
     const int64_t stride = q.stride;
     const float dv = q.dv;
@@ -170,6 +185,9 @@ inline void queue_rect_rows(const span_rect& q, int64_t last_first, uint32_t row
         for (int32_t r = 0; r < rows_n; ++r, first += stride, v += dv) other(first, v);
         return;
     }
+    uint32_t row0;
+    if (first >= 0 && first + (rows_n - 1) * stride <= last_first && consecutive_rows(q, row_limit, row0))
+        return block(colour + first, src + row0 * row_size);
     uint32_t* dq[span_queue];
     const S* sq[span_queue];
     for (int32_t r = 0; r < rows_n;) {
@@ -246,15 +264,22 @@ struct keyed_drawer {
         // first <= last_first: the row lies inside the buffer and the kernel's words inside the allocation.
         const int64_t last_first = col + static_cast<uint32_t>(n) <= 512 ? std::min(pixels - n, room - run) : -1;
         auto other = [&](int64_t first, float v) { rect_row_span(q, first, v); };
+        auto one = [&](uint32_t* d, const uint32_t* t) { keyed_run<Op>(d, t, n, room - (d - colour), tex_end); };
         if (wide) {
             queue_rect_rows<512>(q, last_first, whole_rows, colour, tex + col,
+                                 [&](uint32_t* d, const uint32_t* t) {
+                                     avx2::keyed_block(wide_op<Op>(), d, q.stride, t, 512, q.rows, n);
+                                 },
                                  [&](uint32_t* const* d, const uint32_t* const* t, int32_t k) {
                                      avx2::keyed_rows(wide_op<Op>(), d, t, k, n);
                                  }, other);
         } else {
             queue_rect_rows<512>(q, last_first, rows, colour, tex + col,
+                                 [&](uint32_t* d, const uint32_t* t) {
+                                     for (int32_t r = 0; r < q.rows; ++r) one(d + r * int64_t(q.stride), t + r * 512);
+                                 },
                                  [&](uint32_t* const* d, const uint32_t* const* t, int32_t k) {
-                                     for (int32_t i = 0; i < k; ++i) keyed_run<Op>(d[i], t[i], n, room - (d[i] - colour), tex_end);
+                                     for (int32_t i = 0; i < k; ++i) one(d[i], t[i]);
                                  }, other);
         }
         return true;
@@ -501,11 +526,17 @@ struct font_drawer {
         // first <= last_first: the row ends inside the buffer with 15 more words of room.
         const int64_t last_first = col + static_cast<uint32_t>(n) <= 256 ? std::min(pixels, room - 15) - n : -1;
         auto other = [&](int64_t first, float v) { rect_row_span(q, first, v); };
+        auto one = [&](uint32_t* d, const uint8_t* c) {
+            for (int32_t j = 0; j < n; j += 16) font_chunk(d + j, c + j, n - j, opacity16, colour16);
+        };
         queue_rect_rows<256>(q, last_first, whole_rows, colour_buf, atlas + col,
+                             [&](uint32_t* d, const uint8_t* c) {
+                                 if (wide) return avx2::font_block(d, q.stride, c, 256, q.rows, n, opacity, colour);
+                                 for (int32_t r = 0; r < q.rows; ++r) one(d + r * int64_t(q.stride), c + r * 256);
+                             },
                              [&](uint32_t* const* d, const uint8_t* const* c, int32_t k) {
                                  if (wide) return avx2::font_rows(d, c, k, n, opacity, colour);
-                                 for (int32_t i = 0; i < k; ++i)
-                                     for (int32_t j = 0; j < n; j += 16) font_chunk(d[i] + j, c[i] + j, n - j, opacity16, colour16);
+                                 for (int32_t i = 0; i < k; ++i) one(d[i], c[i]);
                              }, other);
         return true;
     }

@@ -549,6 +549,66 @@ public:  // the case makers, named by the rows of `suites`
                 }};
     }
 
+    // span_rects straight to the rect forms, held to their rows' spans through the reference
+    // forms: what no quad gives as well (v at any fraction, below 0 and near 2^19, any row
+    // step), anywhere in the frame, texture and atlas. A rect the form does not take goes
+    // to the batch form as spans, as the rasteriser hands it.
+    static std::vector<plexo_span> rect_spans(const span_rect& q) {
+        std::vector<plexo_span> out;
+        float v = q.v;
+        for (int32_t r = 0; r < q.rows; ++r, v += q.dv) {
+            plexo_span sp{};
+            sp.first = int32_t(q.first + int64_t(r) * q.stride);
+            sp.count = q.count;
+            sp.inv_count = q.inv_count;
+            sp.start[1] = q.u;
+            sp.step[1] = q.du;
+            sp.start[2] = v;
+            out.push_back(sp);
+        }
+        return out;
+    }
+    drawn_case rect_forms(int) {
+        const int shaders[] = {shader_2d, shader_2dmul, shader_2dmulover, shader_2dwindow, shader_font, shader_font};
+        const int shader = shaders[in(0, 5)];
+        std::vector<span_rect> rects(size_t(in(1, 4)));
+        for (auto& q : rects) {
+            q.stride = w;
+            q.count = in(1, std::min(w, 50));
+            q.rows = in(1, std::max(1, std::min(h, 30)));
+            q.first = one_in(3) ? int64_t(in(0, h)) * w + in(-q.count, w - 1)  // the last rows past the frame
+                                : int64_t(in(0, std::max(0, h - q.rows))) * w + in(0, w - q.count);
+            q.first = std::clamp<int64_t>(q.first, 0, std::max<int64_t>(0, int64_t(w) * h - q.count));
+            q.inv_count = 1.0f / float(q.count);
+            const int where = in(0, 9);
+            q.u = float(where == 0 ? in(32700, 32800) : where <= 2 ? in(240, 260) + 256 * in(0, 3) : in(-600, 600)) +
+                  (one_in(8) ? 0.5f : 0.0f);
+            q.du = one_in(8) ? step_value(0) : 1.0f;
+            const int vs = in(0, 6);
+            q.v = vs == 0 ? float(in(-3, 3)) / float(1 << in(0, 8))            // around 0, fine fractions
+                  : vs == 6 ? std::nextafter(float(in(1, 520)), 0.0f)         // just below a whole number
+                  : vs == 1 ? 524288.0f - float(in(0, 40))                    // near 2^19
+                  : vs == 2 ? float(in(0, 520)) + float(in(0, 255)) / 256.0f  // finer than sixteenths
+                            : float(in(-5, 520)) + float(in(0, 15)) / 16.0f;
+            q.dv = one_in(4) ? step_value(0) : 1.0f;
+        }
+        auto drawn = std::make_shared<std::vector<span_rect>>(std::move(rects));
+        return {shader,
+                [this, drawn](span_routine proc) {
+                    for (const auto& q : *drawn) {
+                        if (proc.rect && proc.rect(&q, 1, &c->ctx) == 1) continue;
+                        std::vector<plexo_span> sp = rect_spans(q);
+                        if (proc.batch) proc.batch(sp.data(), int32_t(sp.size()), &c->ctx);
+                        else for (auto& x : sp) proc.proc(&x, &c->ctx);
+                    }
+                },
+                [drawn] {
+                    std::vector<plexo_span> all;
+                    for (const auto& q : *drawn) for (auto& x : rect_spans(q)) all.push_back(x);
+                    return describe_spans(all);
+                }};
+    }
+
     // A seeded run of cases, a new random frame before every `frame_every`-th, and the pinned
     // digest of the reference outcomes.
     struct suite {
@@ -596,6 +656,7 @@ const differential::suite suites[] = {
     {"glyph rows", 4417, 3000, 3, true, &differential::low_coverage_runs, &differential::glyph_rows, 0x49725715154eaa72ull},
     {"kernel edges", 1517, 3000, 5, true, &differential::edge_coverage, &differential::kernel_edges, 0xd6d76fde2f2fd962ull},
     {"rect quads", 7213, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_quads, 0x2e582cf6ba59cf20ull},
+    {"rect forms", 9020, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_forms, 0x28b0d959a29d6856ull},
 };
 
 TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
@@ -605,6 +666,7 @@ TEST_F(differential, PolygonsLikeTheCallers) { run(suites[3]); }
 TEST_F(differential, RowsOfOneGlyphInOneBatch) { run(suites[4]); }
 TEST_F(differential, UnitKernelsAtTheirEdges) { run(suites[5]); }
 TEST_F(differential, AxisAlignedQuadsThroughTheRectForms) { run(suites[6]); }
+TEST_F(differential, RectsStraightToTheRectForms) { run(suites[7]); }
 
 // The tests above run the fast forms at the widest level the processor has (the AVX2
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
@@ -632,6 +694,10 @@ TEST_F(differential, UnitKernelsAtTheirEdgesOnTheSse2Baseline) {
 TEST_F(differential, AxisAlignedQuadsThroughTheRectFormsOnTheSse2Baseline) {
     sse2_only level;
     run(suites[6]);
+}
+TEST_F(differential, RectsStraightToTheRectFormsOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[7]);
 }
 
 }  // namespace
