@@ -1,6 +1,7 @@
 // conversions.cpp
 #include "host/cpython3/conversions.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -203,6 +204,7 @@ arg_format compile_format(const char* format) {
     f.min = static_cast<int8_t>(min < 0 ? n : min);
     f.max = static_cast<int8_t>(n);
     f.fast = fast;
+    f.all_int = fast && std::all_of(f.kind, f.kind + n, [](char c) { return c == 'i'; });
     return f;
 }
 
@@ -233,17 +235,17 @@ bool parse_arguments(const arg_format& f, PyObject* args, arg_slot* s) {
 bool parse_direct(const arg_format& f, PyObject* const* items, Py_ssize_t n, PyObject* args, int* numbers,
                   PyObject** text) {
     if (f.fast && fast_paths && n == f.max) {
-        bool ok = true;
-        for (Py_ssize_t k = 0; ok && k < n; ++k) {
-            PyObject* o = items ? items[k] : PyTuple_GetItem(args, k);  // borrowed
-            if (f.kind[k] == 'i') {
-                ok = read_int(o, numbers[k]);
-            } else {
-                ok = text_like(o);
-                *text = o;
+        Py_ssize_t k = 0;
+        if (items && f.all_int) {
+            while (k < n && read_int(items[k], numbers[k])) ++k;
+        } else {
+            for (; k < n; ++k) {
+                PyObject* o = items ? items[k] : PyTuple_GetItem(args, k);  // borrowed
+                if (f.kind[k] == 'i' ? !read_int(o, numbers[k]) : !text_like(o)) break;
+                if (f.kind[k] == 'S') *text = o;
             }
         }
-        if (ok) return true;
+        if (k == n) return true;
     }
     // The parser reads a tuple: a vector call's items are put in one.
     ref made(nullptr);

@@ -48,6 +48,7 @@ struct arg_format {
     int8_t max = 0;              // all items
     char kind[max_arguments] = {};
     bool fast = false;           // only "i", "f", "O", "S" and at most one "|"
+    bool all_int = false;        // fast, and every item is "i"
 };
 
 arg_format compile_format(const char* format);
