@@ -226,14 +226,16 @@ template <bool Opaque, bool Masked>
 inline void font_chunk16(uint32_t* d, const uint8_t* c, __m128i on, bool two, const font_consts& k) {
     __m128i cov = load4(c);
     if constexpr (Masked) cov = _mm_and_si128(cov, on);
-    // a >= coverage_min, else 0
-    __m128i a = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_min_epu8(cov, k.below_min), cov), cov);
+    // Pixels keep their value where a < coverage_min or a' = 0; the weights of those do
+    // not matter. Opaque, a' = a, which is not 0 where a >= coverage_min.
+    __m128i a = cov;
+    __m128i keep = _mm_cmpeq_epi8(_mm_min_epu8(cov, k.below_min), cov);
     if constexpr (!Opaque) {  // a' = (a * o) >> 8 = mulhi(a << 8, o)
         const __m128i z = _mm_setzero_si128();
-        a = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), k.opacity16),
-                             _mm_mulhi_epu16(_mm_unpackhi_epi8(z, a), k.opacity16));
+        a = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, cov), k.opacity16),
+                             _mm_mulhi_epu16(_mm_unpackhi_epi8(z, cov), k.opacity16));
+        keep = _mm_or_si128(keep, _mm_cmpeq_epi8(a, z));
     }
-    const __m128i keep = _mm_cmpeq_epi8(a, _mm_setzero_si128());
     const int kept = _mm_movemask_epi8(keep);
     if (kept == 0xFFFF) return;  // nothing drawn in the chunk: no pixel is read
     const __m256i a2 = _mm256_broadcastsi128_si256(a);
@@ -304,6 +306,40 @@ void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_
 void font_block(uint32_t* d, int64_t d_stride, const uint8_t* c, int64_t c_stride, int32_t rows, int32_t n,
                 uint32_t opacity, uint32_t colour) {
     font_rows_at(strided_rows<uint8_t>{d, d_stride, c, c_stride}, rows, n, opacity, colour);
+}
+
+// ---- "shaderprewindow" ----
+
+namespace {
+
+// Per 16-bit lane of the low (Hi false) or high unpack, the sum of the bytes of a and b
+// with weights w (vpmaddubsw: two samples per instruction).
+template <bool Hi>
+inline __m256i pair_sum(__m256i a, __m256i b, __m256i w) {
+    return _mm256_maddubs_epi16(Hi ? _mm256_unpackhi_epi8(a, b) : _mm256_unpacklo_epi8(a, b), w);
+}
+
+// (w0 + w1 + w2 + w3 + w4 + w5 + 2 * w6) >> 3 per byte (at most 2040 before the shift) of
+// eight pixels' samples w, for the bytes of one unpack.
+template <bool Hi>
+inline __m256i prewindow_half(const __m256i* w) {
+    const __m256i ones = _mm256_set1_epi8(1), twos = _mm256_set1_epi8(2);
+    const __m256i a = _mm256_add_epi16(pair_sum<Hi>(w[0], w[1], ones), pair_sum<Hi>(w[2], w[3], ones));
+    const __m256i b = _mm256_add_epi16(pair_sum<Hi>(w[4], w[5], ones), pair_sum<Hi>(w[6], _mm256_setzero_si256(), twos));
+    return _mm256_srli_epi16(_mm256_add_epi16(a, b), 3);
+}
+
+}  // namespace
+
+int64_t prewindow_run(uint32_t* p, int64_t n, int64_t s) {
+    int64_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const uint32_t* q = p + k;
+        const __m256i w[7] = {load8(q),     load8(q + 1),     load8(q + s),        load8(q + s + 1),
+                              load8(q + 2), load8(q + 2 * s), load8(q + 2 * s + 2)};
+        store8(p + k, _mm256_packus_epi16(prewindow_half<false>(w), prewindow_half<true>(w)));
+    }
+    return k;
 }
 
 }  // namespace plexo::avx2

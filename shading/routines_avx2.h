@@ -1,9 +1,10 @@
 // routines_avx2.h
 // AVX2 kernels of the fast span routines' unit paths (routines_sse2.cpp), eight pixels at
-// a time where the SSE2 forms do four: the keyed 2D routines' runs of consecutive texels
-// and "shaderfont"'s runs of consecutive coverage bytes. A drawer chooses them once per
-// draw (fast_simd), never per pixel; they give the SSE2 forms' results bit for bit, which
-// the differential tests check with each level forced in turn.
+// a time where the SSE2 forms do four: the keyed 2D routines' runs of consecutive texels,
+// "shaderfont"'s runs of consecutive coverage bytes and "shaderprewindow"'s spans. A
+// drawer chooses them once per draw (fast_simd), never per pixel; they give the SSE2
+// forms' results bit for bit, which the differential tests check with each level forced
+// in turn.
 //
 // routines_avx2.cpp is compiled with -mavx2 and shares no inline function or template
 // with the rest of the program (one compiled with AVX2 could be the copy every file links).
@@ -51,6 +52,13 @@ void font_rows(uint32_t* const* d, const uint8_t* const* c, int32_t rows, int32_
 // font_rows for the rows d + r * d_stride (in pixels), c + r * c_stride (in bytes).
 void font_block(uint32_t* d, int64_t d_stride, const uint8_t* c, int64_t c_stride, int32_t rows, int32_t n,
                 uint32_t opacity, uint32_t colour);
+
+// "shaderprewindow" over the first n & ~7 of n pixels from p (row stride s >= 0, in words),
+// eight at a time, in the pixels' order; returns how many it did (the caller does the rest).
+// Each pixel becomes the per-byte sum of words p, p + 1, p + s, p + s + 1, p + 2, p + 2s and
+// twice p + 2s + 2, over 8. The caller makes sure that every word read lies inside the
+// allocation.
+int64_t prewindow_run(uint32_t* p, int64_t n, int64_t s);
 
 }  // namespace avx2
 }  // namespace plexo

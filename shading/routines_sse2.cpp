@@ -306,19 +306,24 @@ struct font_state {
     __m128i rows_v, opacity_v, colour16;
 };
 
-// Four pixels blended towards colour16 by effective coverages a32 (pixel j: a'_j in both
-// 16-bit halves of dword j); pixels whose a' is 0 keep their value.
+// Four pixels blended towards colour16 (the colour's bytes c in 16-bit lanes as c << 8,
+// font_colour16) by effective coverages a32 (pixel j: a'_j in both 16-bit halves of dword
+// j); pixels whose a' is 0 keep their value. (x * w) >> 8 is taken as the high half of
+// (x << 8) * w: the pixel bytes unpack into the high bytes of their lanes.
 inline void font_blend(uint32_t* d, __m128i a32, __m128i colour16) {
     const __m128i z = _mm_setzero_si128();
     const __m128i w_lo = _mm_unpacklo_epi32(a32, a32), w_hi = _mm_unpackhi_epi32(a32, a32);
     const __m128i k255 = _mm_set1_epi16(255);
     const __m128i dst = loadu(d);
-    const __m128i dl = _mm_unpacklo_epi8(dst, z), dh = _mm_unpackhi_epi8(dst, z);
-    const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dl, _mm_sub_epi16(k255, w_lo)), 8),
-                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_lo), 8));
-    const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dh, _mm_sub_epi16(k255, w_hi)), 8),
-                                     _mm_srli_epi16(_mm_mullo_epi16(colour16, w_hi), 8));
+    const __m128i dl = _mm_unpacklo_epi8(z, dst), dh = _mm_unpackhi_epi8(z, dst);
+    const __m128i lo = _mm_add_epi16(_mm_mulhi_epu16(dl, _mm_sub_epi16(k255, w_lo)), _mm_mulhi_epu16(colour16, w_lo));
+    const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(dh, _mm_sub_epi16(k255, w_hi)), _mm_mulhi_epu16(colour16, w_hi));
     storeu(d, select(_mm_cmpeq_epi32(a32, z), dst, _mm_packus_epi16(lo, hi)));
+}
+
+// The drawing colour as font_blend takes it.
+inline __m128i font_colour16(uint32_t colour) {
+    return _mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(colour)));
 }
 
 inline void font4(uint32_t* d, const font_state& f, __m128 u, __m128 v, __m128i on) {
@@ -364,8 +369,8 @@ inline void font_blend4(uint32_t* d, __m128i a8, __m128i colour16) {
 inline __m128i font_coverage16(__m128i cov, __m128i opacity16) {
     const __m128i z = _mm_setzero_si128();
     const __m128i drawn = _mm_cmpeq_epi8(_mm_max_epu8(cov, _mm_set1_epi8(static_cast<char>(font_coverage_min))), cov);
-    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(cov, z), opacity16), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(cov, z), opacity16), 8);
+    const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(z, cov), opacity16);  // (a * o) >> 8
+    const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(z, cov), opacity16);
     return _mm_and_si128(_mm_packus_epi16(lo, hi), drawn);
 }
 
@@ -436,7 +441,7 @@ struct font_drawer {
         whole_rows = static_cast<uint32_t>(std::clamp<int64_t>((a.size + a.guard_after - 16) / 256, 0, rows));
         colour = ctx.vary[PLEXO_VARY_COLOR];
         opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
-        colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
+        colour16 = font_colour16(colour);
         return ready::go;
     }
 
@@ -579,9 +584,11 @@ struct prewindow_drawer {
     static constexpr plexo_shader_proc reference = ref::prewindow;
     const plexo_buffer* dst;
     int64_t s;
+    bool wide;  // spans through the AVX2 kernel
 
     ready prepare(const plexo_context& ctx) {
         dst = &ctx.buffer[PLEXO_VARY_TARGET];
+        wide = fast_simd() == simd_level::avx2;
         if (!ctx.vary || !dst->data) return ready::nothing;
         s = static_cast<int32_t>(ctx.vary[PLEXO_VARY_STRIDE]);
         // With s >= 0 every sample lies at or after its own pixel, so reading four pixels'
@@ -593,7 +600,7 @@ struct prewindow_drawer {
         if (!holds_span(*dst, sp) || !prewindow_reads_inside(*dst, sp, s)) return;
         uint32_t* P = words(*dst);
         const int64_t first = sp.first, n = sp.count;
-        int64_t k = 0;
+        int64_t k = wide ? avx2::prewindow_run(P + first, n, s) : 0;
         for (; k + 4 <= n; k += 4) {
             const uint32_t* p = P + first + k;
             const __m128i w[7] = {loadu(p),     loadu(p + 1),     loadu(p + s),        loadu(p + s + 1),

@@ -462,6 +462,11 @@ public:  // the case makers, named by the rows of `suites`
         const int shader = shaders[in(0, 6)];
         return rows_case(i, shader, in(1, 20), 1 + (i / 2) % std::min(w, 40));
     }
+    // "shaderprewindow" on rows of every width from 1 to 40 in turn (the groups of eight and
+    // four and the pixels after them), at the strides new_frame draws.
+    drawn_case prewindow_rows(int i) {
+        return rows_case(i, shader_prewindow, in(1, 20), 1 + (i / 2) % std::min(w, 40));
+    }
 
     // Polygons as the engine's callers draw them: glyph quads over the atlas, sprites at their
     // texture's size, rotated textured quads and depth-buffered triangles, clipped or not.
@@ -657,6 +662,7 @@ const differential::suite suites[] = {
     {"kernel edges", 1517, 3000, 5, true, &differential::edge_coverage, &differential::kernel_edges, 0xd6d76fde2f2fd962ull},
     {"rect quads", 7213, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_quads, 0x2e582cf6ba59cf20ull},
     {"rect forms", 9020, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_forms, 0x28b0d959a29d6856ull},
+    {"prewindow rows", 2718, 1500, 3, true, nullptr, &differential::prewindow_rows, 0x2ae244ca0202d310ull},
 };
 
 TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
@@ -667,6 +673,7 @@ TEST_F(differential, RowsOfOneGlyphInOneBatch) { run(suites[4]); }
 TEST_F(differential, UnitKernelsAtTheirEdges) { run(suites[5]); }
 TEST_F(differential, AxisAlignedQuadsThroughTheRectForms) { run(suites[6]); }
 TEST_F(differential, RectsStraightToTheRectForms) { run(suites[7]); }
+TEST_F(differential, PrewindowRows) { run(suites[8]); }
 
 // The tests above run the fast forms at the widest level the processor has (the AVX2
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
@@ -698,6 +705,10 @@ TEST_F(differential, AxisAlignedQuadsThroughTheRectFormsOnTheSse2Baseline) {
 TEST_F(differential, RectsStraightToTheRectFormsOnTheSse2Baseline) {
     sse2_only level;
     run(suites[7]);
+}
+TEST_F(differential, PrewindowRowsOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[8]);
 }
 
 }  // namespace
