@@ -11,6 +11,7 @@
 #include "shading/routines_avx2.h"
 
 #include <immintrin.h>
+#include <utility>
 
 namespace plexo::avx2 {
 
@@ -139,14 +140,47 @@ struct strided_rows {
     void at(int32_t r, uint32_t*& dr, const S*& tr) const { dr = d + r * d_stride, tr = t + r * t_stride; }
 };
 
+// Rows of exactly G groups of eight (sprites of 32 texels, window cells of 8), unrolled.
+template <keyed_op Op, int G, class Rows>
+void whole_rows_of(const Rows& rows_at, int32_t rows) {
+    const __m256i keyv = _mm256_set1_epi32(static_cast<int>(key));
+    for (int32_t r = 0; r < rows; ++r) {
+        uint32_t* dr;
+        const uint32_t* tr;
+        rows_at.at(r, dr, tr);
+        [&]<int... g>(std::integer_sequence<int, g...>) {
+            (keyed8<Op, false>(dr + 8 * g, tr + 8 * g, keyv, keyv), ...);
+        }(std::make_integer_sequence<int, G>{});
+    }
+}
+
+// The rows share m: the number of whole groups and the last group's lanes are made once,
+// and every last group is done whole (the caller proved its words inside).
 template <keyed_op Op, class Rows>
 [[gnu::flatten]] void rows_of(const Rows& rows_at, int32_t rows, int32_t m) {
-    const int32_t whole = (m + 7) & ~7;
+    switch (m) {
+        case 8: return whole_rows_of<Op, 1>(rows_at, rows);
+        case 16: return whole_rows_of<Op, 2>(rows_at, rows);
+        case 24: return whole_rows_of<Op, 3>(rows_at, rows);
+        case 32: return whole_rows_of<Op, 4>(rows_at, rows);
+        default: break;
+    }
+    const __m256i keyv = _mm256_set1_epi32(static_cast<int>(key));
+    const int32_t groups = m >> 3, rest = m & 7;
+    const __m256i off = _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(rest));
     for (int32_t r = 0; r < rows; ++r) {
-        uint32_t* d;
-        const uint32_t* t;
-        rows_at.at(r, d, t);
-        run<Op>(d, t, m, whole, t + whole);
+        uint32_t* dr;
+        const uint32_t* tr;
+        rows_at.at(r, dr, tr);
+        int32_t g = 0;
+        for (; g + 4 <= groups; g += 4, dr += 32, tr += 32) {
+            keyed8<Op, false>(dr, tr, keyv, keyv);
+            keyed8<Op, false>(dr + 8, tr + 8, keyv, keyv);
+            keyed8<Op, false>(dr + 16, tr + 16, keyv, keyv);
+            keyed8<Op, false>(dr + 24, tr + 24, keyv, keyv);
+        }
+        for (; g < groups; ++g, dr += 8, tr += 8) keyed8<Op, false>(dr, tr, keyv, keyv);
+        if (rest) keyed8<Op, true>(dr, tr, keyv, off);
     }
 }
 
