@@ -379,13 +379,46 @@ struct rect_edges {
     float inv;
 };
 
-// False when the quad covers no row inside the bounds.
+// setup_edge for the right edge (v[1] to v[2]) and the left one (v[0] to v[3]) at once:
+// both span the same y, so their rows, g, prestep and skip are one; both are vertical, so
+// their x step is 0 and their x that of their corners. False when the quad covers no row
+// inside the bounds.
 template <int G>
 bool rect_setup(const tvertex* v, const bounds& bd, rect_edges& q) {
-    if (!setup_edge<G>(v[1], v[2], bd, q.f)) return false;  // the left edge covers the same rows: nor it
-    setup_edge<G>(v[0], v[3], bd, q.e);
-    q.column = column_of(q.e.x);
-    q.cnt = static_cast<int32_t>(column_of(q.f.x) - q.column);
+    const int64_t ay = v[0].y, by = v[2].y;
+    if (ay > bd.bottom || by < bd.top) return false;
+    const int64_t E = by < bd.bottom ? by : bd.bottom;
+    if (ay >= E) return false;
+    const int64_t skip = bd.top - ay;
+    int64_t S = ay;
+    if (skip >= 0) {
+        if (E < bd.top) return false;
+        S = bd.top;
+    }
+    const int64_t rows = row_of(E) - row_of(S);
+    if (rows <= 0) return false;
+    const float g = 16.0f / static_cast<float>(by - ay);
+    const int64_t frac = (~ay) & 15;
+    const __m128 gv = _mm_set1_ps(g), fv = _mm_set1_ps(static_cast<float>(frac) / 16.0f);
+    const __m128 sv = _mm_set1_ps(static_cast<float>(skip) * 0.0625f);
+    auto edge_of = [&](const tvertex& A, const tvertex& B, edge& e) {
+        e.first_row = static_cast<int32_t>(row_of(S));
+        e.rows = static_cast<int32_t>(rows);
+        e.x = A.x;
+        e.xs = 0;
+        __m128 la[2], lb[2];
+        vertex_lanes<G>(A, la);
+        vertex_lanes<G>(B, lb);
+        for (int i = 0; i < G; ++i) {
+            e.steps[i] = _mm_mul_ps(_mm_sub_ps(lb[i], la[i]), gv);
+            e.lanes[i] = _mm_add_ps(la[i], _mm_mul_ps(e.steps[i], fv));
+            if (skip > 0) e.lanes[i] = _mm_add_ps(e.lanes[i], _mm_mul_ps(e.steps[i], sv));
+        }
+    };
+    edge_of(v[1], v[2], q.f);
+    edge_of(v[0], v[3], q.e);
+    q.column = column_of(v[0].x);
+    q.cnt = static_cast<int32_t>(column_of(v[1].x) - q.column);
     q.inv = q.cnt ? 1.0f / static_cast<float>(q.cnt) : 0.0f;
     return true;
 }
