@@ -111,6 +111,166 @@ inline void run(uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const
 
 }  // namespace
 
+namespace {
+
+// Eight texels at the given word indices: plain loads, which this family of processors
+// does faster than vpgatherdd.
+inline __m256i gather8(const uint32_t* base, __m256i idx) {
+    const __m128i lo = _mm256_castsi256_si128(idx), hi = _mm256_extracti128_si256(idx, 1);
+    const uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo)), b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+    const uint64_t c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi)), e = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+    __m128i r0 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(a)]));
+    r0 = _mm_insert_epi32(r0, static_cast<int>(base[a >> 32]), 1);
+    r0 = _mm_insert_epi32(r0, static_cast<int>(base[static_cast<uint32_t>(b)]), 2);
+    r0 = _mm_insert_epi32(r0, static_cast<int>(base[b >> 32]), 3);
+    __m128i r1 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(c)]));
+    r1 = _mm_insert_epi32(r1, static_cast<int>(base[c >> 32]), 1);
+    r1 = _mm_insert_epi32(r1, static_cast<int>(base[static_cast<uint32_t>(e)]), 2);
+    r1 = _mm_insert_epi32(r1, static_cast<int>(base[e >> 32]), 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(r0), r1, 1);
+}
+
+// Eight pixels of a keyed routine at texel coordinates u, v (keyed4 in routines_sse2.cpp:
+// truncation, the 16-bit clamp by signed saturation, column mod 512, rows from `rows` on
+// skipped). The packs and unpacks work within each 128-bit half, so pixel j stays in lane j.
+template <keyed_op Op>
+inline void keyed_at8(uint32_t* d, const uint32_t* tex, __m256i rows, __m256 u, __m256 v) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
+    const __m256i col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32(511));
+    const __m256i row = _mm256_unpackhi_epi16(c, z);
+    const __m256i valid = _mm256_cmpgt_epi32(rows, row);
+    const __m256i idx = _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi32(row, 9), col), valid);
+    const __m256i t = gather8(tex, idx);
+    const __m256i draw = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(static_cast<int>(key))), valid);
+    const __m256i dv = load8(d);
+    store8(d, _mm256_blendv_epi8(dv, apply8<Op>(t, dv), draw));
+}
+
+template <keyed_op Op>
+void keyed_at(uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v, int32_t n) {
+    const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
+    for (int32_t k = 0; k < n; k += 8) keyed_at8<Op>(d + k, tex, r, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k));
+}
+
+}  // namespace
+
+namespace {
+
+// Rows 0..7 get the columns of the 8 x 8 block p (p[i] the eight spans' values at pixel i).
+inline void transpose8_store(__m256 (&p)[8], float* rows, int64_t stride, int32_t k) {
+    const __m256 t0 = _mm256_unpacklo_ps(p[0], p[1]), t1 = _mm256_unpackhi_ps(p[0], p[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(p[2], p[3]), t3 = _mm256_unpackhi_ps(p[2], p[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(p[4], p[5]), t5 = _mm256_unpackhi_ps(p[4], p[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(p[6], p[7]), t7 = _mm256_unpackhi_ps(p[6], p[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    _mm256_storeu_ps(rows + 0 * stride + k, _mm256_permute2f128_ps(s0, s4, 0x20));
+    _mm256_storeu_ps(rows + 1 * stride + k, _mm256_permute2f128_ps(s1, s5, 0x20));
+    _mm256_storeu_ps(rows + 2 * stride + k, _mm256_permute2f128_ps(s2, s6, 0x20));
+    _mm256_storeu_ps(rows + 3 * stride + k, _mm256_permute2f128_ps(s3, s7, 0x20));
+    _mm256_storeu_ps(rows + 4 * stride + k, _mm256_permute2f128_ps(s0, s4, 0x31));
+    _mm256_storeu_ps(rows + 5 * stride + k, _mm256_permute2f128_ps(s1, s5, 0x31));
+    _mm256_storeu_ps(rows + 6 * stride + k, _mm256_permute2f128_ps(s2, s6, 0x31));
+    _mm256_storeu_ps(rows + 7 * stride + k, _mm256_permute2f128_ps(s3, s7, 0x31));
+}
+
+template <int L>
+void chains(const float* x0, const float* d0, int32_t len, float* rows, int64_t stride) {
+    __m256 x[L], d[L];
+    for (int l = 0; l < L; ++l) {
+        x[l] = _mm256_loadu_ps(x0 + 8 * l);
+        d[l] = _mm256_loadu_ps(d0 + 8 * l);
+    }
+    for (int32_t k = 0; k < len; k += 8)
+        for (int l = 0; l < L; ++l) {
+            __m256 p[8];
+            p[0] = x[l];
+            for (int i = 1; i < 8; ++i) p[i] = _mm256_add_ps(p[i - 1], d[l]);
+            x[l] = _mm256_add_ps(p[7], d[l]);
+            transpose8_store(p, rows + 8 * l * stride, stride, k);
+        }
+}
+
+}  // namespace
+
+void chain_rows(const float* x, const float* d, int lanes, int32_t len, float* rows, int64_t stride) {
+    switch (lanes) {
+        case 1: return chains<1>(x, d, len, rows, stride);
+        case 2: return chains<2>(x, d, len, rows, stride);
+        default: return chains<3>(x, d, len, rows, stride);
+    }
+}
+
+namespace {
+
+// Eight pixels of a depth-tested routine from depth values z and texel coordinates u, v in
+// sixteenths (depth4 in routines_sse2.cpp): the pixels whose depth is below the buffer's
+// take the new depth and the texel (or the flat colour, or the texel blended 2:1 over the
+// pixel), the rest keep theirs.
+template <depth_op Op>
+inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m256i flat, __m256 zf, __m256 u,
+                      __m256 v) {
+    const __m256i z = _mm256_cvttps_epi32(zf);
+    const __m256i dz = load8(depth);
+    const __m256i pass = _mm256_cmpgt_epi32(dz, z);
+    if (_mm256_testz_si256(pass, pass)) return;
+    store8(depth, _mm256_blendv_epi8(dz, z, pass));
+    const __m256i dc = load8(colour);
+    if constexpr (Op == depth_op::flat) {
+        store8(colour, _mm256_blendv_epi8(dc, flat, pass));
+    } else {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i c = _mm256_srli_epi16(
+            _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
+        const __m256i idx = _mm256_or_si256(_mm256_unpacklo_epi16(c, zero), _mm256_slli_epi32(_mm256_unpackhi_epi16(c, zero), 9));
+        const __m256i t = gather8(tex, idx);
+        if constexpr (Op == depth_op::laut) {
+            // (d + 2t) >> 2 per byte (op_laut in span_sse2.h)
+            const __m256i tl = _mm256_unpacklo_epi8(t, zero), th = _mm256_unpackhi_epi8(t, zero);
+            const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(dc, zero), _mm256_add_epi16(tl, tl)), 2);
+            const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(dc, zero), _mm256_add_epi16(th, th)), 2);
+            store8(colour, _mm256_blendv_epi8(dc, _mm256_packus_epi16(lo, hi), pass));
+        } else {
+            store8(colour, _mm256_blendv_epi8(dc, t, pass));
+        }
+    }
+}
+
+template <depth_op Op>
+void depth_at(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z, const float* u,
+              const float* v, int32_t n) {
+    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
+    for (int32_t k = 0; k < n; k += 8) {
+        const __m256 zk = _mm256_loadu_ps(z + k);
+        if constexpr (Op == depth_op::flat) depth_at8<Op>(colour + k, depth + k, tex, f, zk, zk, zk);
+        else depth_at8<Op>(colour + k, depth + k, tex, f, zk, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k));
+    }
+}
+
+}  // namespace
+
+void depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,
+                  const float* u, const float* v, int32_t n) {
+    switch (op) {
+        case depth_op::normal: return depth_at<depth_op::normal>(colour, depth, tex, flat, z, u, v, n);
+        case depth_op::laut: return depth_at<depth_op::laut>(colour, depth, tex, flat, z, u, v, n);
+        case depth_op::flat: return depth_at<depth_op::flat>(colour, depth, tex, flat, z, u, v, n);
+    }
+}
+
+void keyed_coords(keyed_op op, uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v,
+                  int32_t n) {
+    switch (op) {
+        case keyed_op::copy: return keyed_at<keyed_op::copy>(d, tex, rows, u, v, n);
+        case keyed_op::mul: return keyed_at<keyed_op::mul>(d, tex, rows, u, v, n);
+        case keyed_op::mulover: return keyed_at<keyed_op::mulover>(d, tex, rows, u, v, n);
+        case keyed_op::window: return keyed_at<keyed_op::window>(d, tex, rows, u, v, n);
+    }
+}
+
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {
     if (op == keyed_op::copy) [[likely]]  // sprites: tested first
         return run<keyed_op::copy>(d, t, m, d_room, t_end);

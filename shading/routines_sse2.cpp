@@ -125,8 +125,14 @@ struct keyed_pixels {
     const uint32_t* t;
     uint32_t rows;
     __m128i rows_v;
+    bool wide;  // whole groups of eight from rows go to the AVX2 kernel
     void group(int32_t k, const __m128* v, __m128i on) { keyed4<Op>(d + k, t, rows_v, v[0], v[1], on); }
     void one(int32_t k, const float* v) { keyed1<Op>(d + k, t, rows, v[0], v[1]); }
+    int32_t wide_rows(const float* const* row, int32_t n) {
+        if (!wide) return 0;
+        avx2::keyed_coords(wide_op<Op>(), d, t, rows, row[0], row[1], n & ~7);
+        return n & ~7;
+    }
 };
 
 // Whether two spans have the same count, u start and steps of u and v: what the unit test
@@ -289,9 +295,18 @@ struct keyed_drawer {
     }
 
     __attribute__((noinline)) void running(const plexo_span& sp) {
-        keyed_pixels<Op> w{colour + sp.first, tex, rows, _mm_set1_epi32(static_cast<int>(rows))};
-        walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
+        keyed_pixels<Op> w{colour + sp.first, tex, rows, _mm_set1_epi32(static_cast<int>(rows)), wide};
+        walk_chained(w, ahead, sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room,
+                     [this](const plexo_span& q) { return runs(q); });
     }
+
+    // Whether span() would hand q to running() (for chains_ahead's look-ahead).
+    bool runs(const plexo_span& q) const {
+        int32_t t0;
+        return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels &&
+               !(unit_columns(q.start[1], q.step[1], q.count, t0) && zero_step(q.step[2]));
+    }
+    chains_ahead<keyed_pixels<Op>> ahead;
 
     void finish(plexo_context&) {}
 };
@@ -559,8 +574,17 @@ struct font_drawer {
         w.f.rows_v = _mm_set1_epi32(static_cast<int>(rows));
         w.f.opacity_v = _mm_set1_epi32(static_cast<int>(opacity));
         w.f.colour16 = colour16;
-        walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
+        walk_chained(w, ahead, sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room,
+                     [this](const plexo_span& q) { return runs(q); });
     }
+
+    // Whether span() would hand q to running() (for chains_ahead's look-ahead).
+    bool runs(const plexo_span& q) const {
+        int32_t t0;
+        return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels &&
+               !(unit_columns(q.start[1], q.step[1], q.count, t0) && zero_step(q.step[2]));
+    }
+    chains_ahead<font_pixels> ahead;
 
     void finish(plexo_context&) {}
 };
@@ -751,6 +775,7 @@ struct depth_pixels {
     static constexpr lane_pick pick[3] = {{0, 0}, {2, 1}, {3, 1}};
     depth_span<K> ds;
     int32_t first;
+    bool wide;  // whole groups of eight from rows go to the AVX2 kernel (no dither word)
     void group(int32_t k, const __m128* v, __m128i on) {
         if constexpr (textured) depth4<K>(ds, first + k, v[0], v[1], v[2], on);
         else depth4<K>(ds, first + k, v[0], v[0], v[0], on);
@@ -759,6 +784,15 @@ struct depth_pixels {
         if constexpr (textured) depth1<K>(ds, first + k, trunc_i32(v[0]), v[1], v[2]);
         else depth1<K>(ds, first + k, trunc_i32(v[0]), 0.0f, 0.0f);
     }
+    int32_t wide_rows(const float* const* row, int32_t n) {
+        constexpr avx2::depth_op op = K == depth_kind::laut   ? avx2::depth_op::laut
+                                      : K == depth_kind::flat ? avx2::depth_op::flat
+                                                              : avx2::depth_op::normal;
+        if (!wide) return 0;
+        avx2::depth_coords(op, ds.colour + first, ds.depth + first, ds.tex, ds.flat, row[0], row[textured ? 1 : 0],
+                           row[textured ? 2 : 0], n & ~7);
+        return n & ~7;
+    }
 };
 
 template <depth_kind K, plexo_shader_proc Reference>
@@ -766,6 +800,10 @@ struct depth_drawer {
     static constexpr plexo_shader_proc reference = Reference;
     static constexpr bool textured = K != depth_kind::flat;
     static constexpr bool accum = K == depth_kind::kristal;
+    // The routines that rotate the dither word draw pixel by pixel in order; the chains made
+    // ahead and the AVX2 kernel serve the others.
+    static constexpr bool dithered = K == depth_kind::rumput || K == depth_kind::kristal;
+    bool wide;
     depth_span<K> ds;
     int64_t pixels;  // words every buffer the routine indexes by pixel holds
     int64_t room;    // words from their starts to the nearest end of their allocations
@@ -783,6 +821,7 @@ struct depth_drawer {
         if (textured) shared = shared || overlap(dst, tex) || overlap(zb, tex);
         if (accum) shared = shared || overlap(ab, dst) || overlap(ab, zb) || overlap(ab, tex);
         if (shared) return ready::reference;
+        wide = !dithered && fast_simd() == simd_level::avx2;
         ds = {words(dst), reinterpret_cast<int32_t*>(zb.data), words(tex), words(ab), ctx.vary[PLEXO_VARY_COLOR],
               ctx.vary[PLEXO_VARY_DITHER], dst.size / 4};
         pixels = std::min(dst.size, zb.size) / 4;
@@ -796,10 +835,21 @@ struct depth_drawer {
 
     void span(const plexo_span& sp) {
         if (sp.first < 0 || static_cast<int64_t>(sp.first) + sp.count > pixels) return;
-        depth_pixels<K> w{ds, sp.first};
-        walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
-        ds.dither = w.ds.dither;
+        const bool room_after = sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room;
+        depth_pixels<K> w{ds, sp.first, wide};
+        if constexpr (dithered) {
+            walk_lanes(w, &sp, room_after);
+            ds.dither = w.ds.dither;
+        } else {
+            walk_chained(w, ahead, sp, room_after, [this](const plexo_span& q) { return runs(q); });
+        }
     }
+
+    // Whether span() draws q (for chains_ahead's look-ahead).
+    bool runs(const plexo_span& q) const {
+        return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels;
+    }
+    chains_ahead<depth_pixels<K>> ahead;
 
     void finish(plexo_context& ctx) {
         if constexpr (K == depth_kind::rumput || K == depth_kind::kristal) ctx.vary[PLEXO_VARY_DITHER] = ds.dither;
@@ -830,6 +880,7 @@ __attribute__((flatten)) void span_batch(const plexo_span* sp, int32_t count, pl
             return;
         case ready::go: break;
     }
+    if constexpr (requires { d.ahead; }) d.ahead.batch(sp, count, fast_simd() == simd_level::avx2);
     if constexpr (requires { d.spans(sp, count); }) d.spans(sp, count);
     else for (int32_t i = 0; i < count; ++i) d.span(sp[i]);
     d.finish(*ctx);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include "shading/routines_avx2.h"
 #include "shading/span_math.h"
 
 namespace plexo::span {
@@ -167,6 +168,121 @@ template <class W>
 inline void walk_lanes(W& w, const plexo_span* sp, bool room) {
     if (lanes_exact<W>(sp)) walk_exact(w, sp, room);
     else walk_running(w, sp, room);
+}
+
+// ---- running sums of several spans at once ----
+
+// The running sum is one dependent addition per pixel: a span alone waits on its latency.
+// The spans of a batch are independent chains, so chains_ahead computes the lanes w reads
+// for up to eight spans together (one AVX2 vector holds the same lane of eight spans),
+// stores them as one row per lane and span, and the routine then draws each span in its
+// turn from its rows (walk_rows: whole groups of eight through the AVX2 kernels), in the
+// batch's order, with every value the reference's bit for bit: the same additions in the
+// same order, only interleaved with other spans'. On the SSE2 baseline the stores and
+// loads of the rows cost what the shorter chain saves (measured), so spans keep walk_lanes.
+constexpr int chain_spans = 8;
+constexpr int32_t chain_capacity = 384;          // pixels per row; longer spans take walk_running
+constexpr int32_t chain_stride = chain_capacity + 8;  // floats from row to row (not a power of two)
+constexpr int chain_window = 12;                 // spans of the batch looked at for one group
+
+template <class W>
+struct chains_ahead {
+    static constexpr int L = W::lanes;
+    const plexo_span* begin = nullptr;  // the batch; empty: every span takes its own walk
+    const plexo_span* end = nullptr;
+    const plexo_span* held[chain_spans];
+    int held_count = 0;
+    int next = 0;  // the held span drawn next
+    alignas(32) float rows[L * chain_spans][chain_stride];
+
+    // A batch of count spans from sp; with avx2 false, none is made ahead.
+    void batch(const plexo_span* sp, int32_t count, bool avx2) {
+        begin = sp;
+        end = avx2 ? sp + count : sp;
+        held_count = next = 0;
+    }
+
+    // The rows of lanes for span sp (row[l] for lane W::pick[l], values for the pixels up to
+    // a multiple of eight): found from the group made for an earlier span, or made now for
+    // sp and the next spans of the batch that `runs` says take the running sum. False where
+    // sp stands alone (no other span to run with, or too long): walk_running serves it as
+    // well. Spans must be asked for in the batch's order.
+    template <class Runs>
+    bool rows_for(const plexo_span* sp, Runs runs, const float* (&row)[L]) {
+        if (holds(sp)) return take(next++, row);
+        if (sp < begin || sp >= end || sp->count > chain_capacity) return false;
+        held[0] = sp;
+        held_count = 1;
+        const plexo_span* stop = std::min(end, sp + chain_window);
+        for (const plexo_span* q = sp + 1; q < stop && held_count < chain_spans; ++q)
+            if (q->count <= chain_capacity && runs(*q)) held[held_count++] = q;
+        if (held_count == 1) {
+            held_count = 0;
+            return false;
+        }
+        fill();
+        next = 1;
+        return take(0, row);
+    }
+    bool take(int j, const float* (&row)[L]) {
+        for (int l = 0; l < L; ++l) row[l] = rows[l * chain_spans + j];
+        return true;
+    }
+    // Whether sp is the next span of the group made ahead.
+    bool holds(const plexo_span* sp) const { return next < held_count && held[next] == sp; }
+
+    // The held spans' lanes (absent spans run a zero chain): each lane vector holds the
+    // spans' values at one pixel, transposed into the spans' rows (avx2::chain_rows).
+    void fill() {
+        int32_t len = 0;
+        for (int j = 0; j < held_count; ++j) len = std::max(len, held[j]->count);
+        len = (len + 7) & ~7;
+        alignas(32) float x[L][chain_spans] = {}, d[L][chain_spans] = {};
+        for (int l = 0; l < L; ++l)
+            for (int j = 0; j < held_count; ++j) {
+                d[l][j] = held[j]->step[W::pick[l].index];
+                x[l][j] = held[j]->start[W::pick[l].index];
+                if (W::pick[l].offset) x[l][j] += d[l][j];  // the value after the pixel's step
+            }
+        avx2::chain_rows(&x[0][0], &d[0][0], L, len, &rows[0][0], chain_stride);
+    }
+};
+
+// walk_running's calls with the lanes read from rows made by chains_ahead; a walker with
+// wide_rows(row, n) does the pixels it returns the count of first (whole groups, from 0).
+template <class W>
+inline void walk_rows(W& w, const float* const* row, int32_t n, bool room) {
+    constexpr int L = W::lanes;
+    const __m128i all = _mm_set1_epi32(-1);
+    __m128 v[L];
+    int32_t k = 0;
+    if constexpr (requires { w.wide_rows(row, n); }) k = w.wide_rows(row, n);
+    for (; k + 4 <= n; k += 4) {
+        for (int l = 0; l < L; ++l) v[l] = _mm_load_ps(row[l] + k);
+        w.group(k, v, all);
+    }
+    if (k == n) return;
+    if (room) {
+        for (int l = 0; l < L; ++l) v[l] = _mm_load_ps(row[l] + k);
+        return w.group(k, v, first_lanes(n - k));
+    }
+    for (; k < n; ++k) {
+        float vk[L];
+        for (int l = 0; l < L; ++l) vk[l] = row[l][k];
+        w.one(k, vk);
+    }
+}
+
+// walk_lanes for a span of a batch: from the rows of the group made ahead that holds it, or
+// the exact way where that holds, or from rows made now with the next spans of the batch
+// that take the running sum (runs, which need not test exactness: a span of the group reads
+// the running sum, which an exact progression equals), or walk_running.
+template <class W, class Runs>
+inline void walk_chained(W& w, chains_ahead<W>& ahead, const plexo_span& sp, bool room, Runs runs) {
+    if (!ahead.holds(&sp) && lanes_exact<W>(&sp)) return walk_exact(w, &sp, room);
+    const float* row[W::lanes];
+    if (ahead.rows_for(&sp, runs, row)) return walk_rows(w, row, sp.count, room);
+    walk_running(w, &sp, room);
 }
 
 // trunc_i32 in one instruction: cvttss2si gives -2147483648 for out-of-range and NaN too.

@@ -23,6 +23,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <tuple>
 #include "raster_fixture.h"
 #include "shading/routines_avx2.h"
 #include "tests/unit/common/test_options.h"
@@ -614,6 +615,57 @@ public:  // the case makers, named by the rows of `suites`
                 }};
     }
 
+    // A value of one lane of a span whose running sum meets the float32 sum's awkward
+    // places: binade ends on either side, ties (a step of half a unit in the last place),
+    // zero crossed, subnormals, infinities and NaN, beside plain texel and depth ranges.
+    std::pair<float, float> chained_lane() {
+        const float e = std::ldexp(1.0f, in(-3, 20));
+        switch (in(0, 9)) {
+            case 0: return {e * (1.0f - float(in(1, 8)) / 64.0f), e / float(in(3, 64))};  // up over 2^k
+            case 1: return {e * (1.0f + float(in(0, 8)) / 64.0f), -e / float(in(3, 64))};  // down over 2^k
+            case 2: return {e, std::ldexp(e, -24) * float(in(1, 7))};  // half units: ties
+            case 3: return {-float(in(1, 40)) / 8.0f, float(in(1, 80)) / 64.0f};  // through zero
+            case 4: return {std::ldexp(float(in(-100, 100)), -140), std::ldexp(float(in(-9, 9)), -149)};  // subnormal
+            case 5: return {lane_value(2), step_value(in(0, 3))};  // NaN, infinities, -0 and the like
+            case 6: return {std::uniform_real_distribution<float>(-100, 9000)(rng), std::uniform_real_distribution<float>(-40, 40)(rng)};
+            case 7: return {std::uniform_real_distribution<float>(-1, 100000)(rng), std::uniform_real_distribution<float>(-3000, 3000)(rng)};
+            default: return {std::uniform_real_distribution<float>(-10, 600)(rng), std::uniform_real_distribution<float>(-2, 2)(rng)};
+        }
+    }
+
+    // The spans of a draw at arbitrary steps, handed to the batch form as the rasteriser
+    // hands them: groups run together through the interleaved running sums, of mixed
+    // lengths (tails of every size, with and without room after them, some longer than a
+    // group's rows hold), consecutive rows or overlapping each other, with a unit-step or
+    // exact span among them now and then.
+    drawn_case chained_spans(int) {
+        const int shaders[] = {shader_normal, shader_laut, shader_flat, shader_font, shader_2d, shader_2dmul,
+                               shader_2dmulover, shader_2dwindow, shader_rumput, shader_kristal};
+        const int shader = shaders[in(0, 9)];
+        const int64_t pixels = int64_t(w) * h;
+        std::vector<plexo_span> sp(size_t(in(2, 40)));
+        const int32_t base = in(0, 60);
+        for (size_t j = 0; j < sp.size(); ++j) {
+            plexo_span& s = sp[j];
+            s = random_span();
+            if (one_in(2)) s.count = in(1, int32_t(std::min<int64_t>(pixels, base + 20)));
+            if (one_in(12)) s.count = int32_t(std::min<int64_t>(pixels, in(380, 700)));
+            if (j > 0 && one_in(2)) s.first = sp[j - 1].first + w;  // the next row
+            if (one_in(4) || s.first < 0 || s.first + int64_t(s.count) > pixels)  // ending at the buffer's end
+                s.first = int32_t(pixels - s.count);
+            for (int l = 0; l < 4; ++l) std::tie(s.start[l], s.step[l]) = chained_lane();
+            if (one_in(10)) s.step[1] = 1.0f, s.start[1] = float(in(0, 300)), s.step[2] = 0.0f;  // a unit run
+            if (one_in(10)) s.step[0] = s.step[2] = s.step[3] = 16.0f;  // an exact progression
+        }
+        auto drawn = std::make_shared<std::vector<plexo_span>>(std::move(sp));
+        return {shader,
+                [this, drawn](span_routine r) {
+                    if (r.batch) r.batch(drawn->data(), int32_t(drawn->size()), &c->ctx);
+                    else for (auto& q : *drawn) r.proc(&q, &c->ctx);
+                },
+                [drawn] { return describe_spans(*drawn); }};
+    }
+
     // A seeded run of cases, a new random frame before every `frame_every`-th, and the pinned
     // digest of the reference outcomes.
     struct suite {
@@ -663,6 +715,7 @@ const differential::suite suites[] = {
     {"rect quads", 7213, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_quads, 0x2e582cf6ba59cf20ull},
     {"rect forms", 9020, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_forms, 0x28b0d959a29d6856ull},
     {"prewindow rows", 2718, 1500, 3, true, nullptr, &differential::prewindow_rows, 0x2ae244ca0202d310ull},
+    {"chained spans", 9311, 3000, 3, true, nullptr, &differential::chained_spans, 0xd595905fb989c4eaull},
 };
 
 TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
@@ -674,10 +727,12 @@ TEST_F(differential, UnitKernelsAtTheirEdges) { run(suites[5]); }
 TEST_F(differential, AxisAlignedQuadsThroughTheRectForms) { run(suites[6]); }
 TEST_F(differential, RectsStraightToTheRectForms) { run(suites[7]); }
 TEST_F(differential, PrewindowRows) { run(suites[8]); }
+TEST_F(differential, ArbitraryStepsInOneBatch) { run(suites[9]); }
 
 // The tests above run the fast forms at the widest level the processor has (the AVX2
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
-// suites whose spans reach the unit paths the kernels serve. Same cases, same digests.
+// suites whose spans reach the unit paths the kernels serve and on the arbitrary-step
+// batches, whose rows the AVX2 kernels draw above. Same cases, same digests.
 struct sse2_only {
     sse2_only() { plexo::set_fast_simd(plexo::simd_level::sse2); }
     ~sse2_only() { plexo::set_fast_simd(plexo::simd_level::avx2); }
@@ -709,6 +764,10 @@ TEST_F(differential, RectsStraightToTheRectFormsOnTheSse2Baseline) {
 TEST_F(differential, PrewindowRowsOnTheSse2Baseline) {
     sse2_only level;
     run(suites[8]);
+}
+TEST_F(differential, ArbitraryStepsInOneBatchOnTheSse2Baseline) {
+    sse2_only level;
+    run(suites[9]);
 }
 
 }  // namespace
