@@ -214,6 +214,14 @@ inline void queue_rect_rows(const span_rect& q, int64_t last_first, uint32_t row
     }
 }
 
+// Whether the span() of a 2D drawer whose colour buffer holds `pixels` words hands q to
+// its running(): q lies inside and is not a unit run (for chains_ahead's look-ahead).
+inline bool walks_2d(const plexo_span& q, int64_t pixels) {
+    int32_t t0;
+    return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels &&
+           !(unit_columns(q.start[1], q.step[1], q.count, t0) && zero_step(q.step[2]));
+}
+
 // What a drawer's prepare() finds for a draw.
 enum class ready { nothing, reference, go };
 
@@ -297,14 +305,7 @@ struct keyed_drawer {
     __attribute__((noinline)) void running(const plexo_span& sp) {
         keyed_pixels<Op> w{colour + sp.first, tex, rows, _mm_set1_epi32(static_cast<int>(rows)), wide};
         walk_chained(w, ahead, sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room,
-                     [this](const plexo_span& q) { return runs(q); });
-    }
-
-    // Whether span() would hand q to running() (for chains_ahead's look-ahead).
-    bool runs(const plexo_span& q) const {
-        int32_t t0;
-        return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels &&
-               !(unit_columns(q.start[1], q.step[1], q.count, t0) && zero_step(q.step[2]));
+                     [this](const plexo_span& q) { return walks_2d(q, pixels); });
     }
     chains_ahead<keyed_pixels<Op>> ahead;
 
@@ -575,14 +576,7 @@ struct font_drawer {
         w.f.opacity_v = _mm_set1_epi32(static_cast<int>(opacity));
         w.f.colour16 = colour16;
         walk_chained(w, ahead, sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room,
-                     [this](const plexo_span& q) { return runs(q); });
-    }
-
-    // Whether span() would hand q to running() (for chains_ahead's look-ahead).
-    bool runs(const plexo_span& q) const {
-        int32_t t0;
-        return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels &&
-               !(unit_columns(q.start[1], q.step[1], q.count, t0) && zero_step(q.step[2]));
+                     [this](const plexo_span& q) { return walks_2d(q, pixels); });
     }
     chains_ahead<font_pixels> ahead;
 
