@@ -23,6 +23,10 @@ constexpr uint32_t coverage_min = 50;  // "shaderfont" draws coverage from here 
 inline __m256i load8(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 inline void store8(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 inline __m128i load4(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+// Lanes 0 .. m - 1 on (all for m of eight or more).
+inline __m256i lanes_before(int32_t m) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
 
 // ---- keyed routines ----
 
@@ -133,24 +137,36 @@ inline __m256i gather8(const uint32_t* base, __m256i idx) {
 // Eight pixels of a keyed routine at texel coordinates u, v (keyed4 in routines_sse2.cpp:
 // truncation, the 16-bit clamp by signed saturation, column mod 512, rows from `rows` on
 // skipped). The packs and unpacks work within each 128-bit half, so pixel j stays in lane j.
-template <keyed_op Op>
-inline void keyed_at8(uint32_t* d, const uint32_t* tex, __m256i rows, __m256 u, __m256 v) {
+// The element indices row * 2^Shift + column of eight texel coordinates u, v: truncation,
+// the 16-bit clamp by signed saturation, column mod 2^Shift; valid: the lanes of `on` whose
+// row is below `rows` (the others get index 0).
+template <int Shift>
+inline __m256i coord_index(__m256 u, __m256 v, __m256i rows, __m256i on, __m256i& valid) {
     const __m256i z = _mm256_setzero_si256();
     const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
-    const __m256i col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32(511));
+    const __m256i col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32((1 << Shift) - 1));
     const __m256i row = _mm256_unpackhi_epi16(c, z);
-    const __m256i valid = _mm256_cmpgt_epi32(rows, row);
-    const __m256i idx = _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi32(row, 9), col), valid);
-    const __m256i t = gather8(tex, idx);
+    valid = _mm256_and_si256(_mm256_cmpgt_epi32(rows, row), on);
+    return _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi32(row, Shift), col), valid);
+}
+
+template <keyed_op Op>
+inline void keyed_at8(uint32_t* d, const uint32_t* tex, __m256i rows, __m256 u, __m256 v, __m256i on) {
+    __m256i valid;
+    const __m256i t = gather8(tex, coord_index<9>(u, v, rows, on, valid));
     const __m256i draw = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(static_cast<int>(key))), valid);
     const __m256i dv = load8(d);
     store8(d, _mm256_blendv_epi8(dv, apply8<Op>(t, dv), draw));
 }
 
 template <keyed_op Op>
-void keyed_at(uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v, int32_t n) {
+int32_t keyed_at(uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v, int32_t n,
+                 bool whole) {
     const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
-    for (int32_t k = 0; k < n; k += 8) keyed_at8<Op>(d + k, tex, r, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k));
+    const int32_t end = whole ? n : n & ~7;
+    for (int32_t k = 0; k < end; k += 8)
+        keyed_at8<Op>(d + k, tex, r, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k), lanes_before(end - k));
+    return (end + 7) & ~7;
 }
 
 }  // namespace
@@ -212,10 +228,10 @@ namespace {
 // pixel), the rest keep theirs.
 template <depth_op Op>
 inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m256i flat, __m256 zf, __m256 u,
-                      __m256 v) {
+                      __m256 v, __m256i on) {
     const __m256i z = _mm256_cvttps_epi32(zf);
     const __m256i dz = load8(depth);
-    const __m256i pass = _mm256_cmpgt_epi32(dz, z);
+    const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
     if (_mm256_testz_si256(pass, pass)) return;
     store8(depth, _mm256_blendv_epi8(dz, z, pass));
     const __m256i dc = load8(colour);
@@ -240,35 +256,40 @@ inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m
 }
 
 template <depth_op Op>
-void depth_at(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z, const float* u,
-              const float* v, int32_t n) {
+int32_t depth_at(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z, const float* u,
+                 const float* v, int32_t n, bool whole) {
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
-    for (int32_t k = 0; k < n; k += 8) {
+    const int32_t end = whole ? n : n & ~7;
+    for (int32_t k = 0; k < end; k += 8) {
         const __m256 zk = _mm256_loadu_ps(z + k);
-        if constexpr (Op == depth_op::flat) depth_at8<Op>(colour + k, depth + k, tex, f, zk, zk, zk);
-        else depth_at8<Op>(colour + k, depth + k, tex, f, zk, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k));
+        const __m256i on = lanes_before(end - k);
+        if constexpr (Op == depth_op::flat) depth_at8<Op>(colour + k, depth + k, tex, f, zk, zk, zk, on);
+        else depth_at8<Op>(colour + k, depth + k, tex, f, zk, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k), on);
     }
+    return (end + 7) & ~7;
 }
 
 }  // namespace
 
-void depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,
-                  const float* u, const float* v, int32_t n) {
+int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,
+                     const float* u, const float* v, int32_t n, bool whole) {
     switch (op) {
-        case depth_op::normal: return depth_at<depth_op::normal>(colour, depth, tex, flat, z, u, v, n);
-        case depth_op::laut: return depth_at<depth_op::laut>(colour, depth, tex, flat, z, u, v, n);
-        case depth_op::flat: return depth_at<depth_op::flat>(colour, depth, tex, flat, z, u, v, n);
+        case depth_op::normal: return depth_at<depth_op::normal>(colour, depth, tex, flat, z, u, v, n, whole);
+        case depth_op::laut: return depth_at<depth_op::laut>(colour, depth, tex, flat, z, u, v, n, whole);
+        case depth_op::flat: return depth_at<depth_op::flat>(colour, depth, tex, flat, z, u, v, n, whole);
     }
+    return 0;
 }
 
-void keyed_coords(keyed_op op, uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v,
-                  int32_t n) {
+int32_t keyed_coords(keyed_op op, uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v,
+                     int32_t n, bool whole) {
     switch (op) {
-        case keyed_op::copy: return keyed_at<keyed_op::copy>(d, tex, rows, u, v, n);
-        case keyed_op::mul: return keyed_at<keyed_op::mul>(d, tex, rows, u, v, n);
-        case keyed_op::mulover: return keyed_at<keyed_op::mulover>(d, tex, rows, u, v, n);
-        case keyed_op::window: return keyed_at<keyed_op::window>(d, tex, rows, u, v, n);
+        case keyed_op::copy: return keyed_at<keyed_op::copy>(d, tex, rows, u, v, n, whole);
+        case keyed_op::mul: return keyed_at<keyed_op::mul>(d, tex, rows, u, v, n, whole);
+        case keyed_op::mulover: return keyed_at<keyed_op::mulover>(d, tex, rows, u, v, n, whole);
+        case keyed_op::window: return keyed_at<keyed_op::window>(d, tex, rows, u, v, n, whole);
     }
+    return 0;
 }
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {
@@ -469,7 +490,66 @@ void font_rows_of(const Rows& at, int32_t rows, int32_t n, font_consts k) {
     }
 }
 
+font_consts font_consts_for(uint32_t opacity, uint32_t colour) {
+    font_consts k;
+    k.colour8 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(colour))));
+    for (int g = 0; g < 4; ++g) k.spread[g] = load8(spread_controls.b[g]);
+    k.k255 = _mm256_set1_epi16(255);
+    k.opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
+    k.below_min = _mm_set1_epi8(static_cast<char>(coverage_min - 1));
+    return k;
+}
+
+// Eight coverage bytes at the given byte indices, in the low eight bytes.
+inline __m128i gather8_bytes(const uint8_t* base, __m256i idx) {
+    const __m128i lo = _mm256_castsi256_si128(idx), hi = _mm256_extracti128_si256(idx, 1);
+    const uint64_t i[4] = {static_cast<uint64_t>(_mm_cvtsi128_si64(lo)), static_cast<uint64_t>(_mm_extract_epi64(lo, 1)),
+                           static_cast<uint64_t>(_mm_cvtsi128_si64(hi)), static_cast<uint64_t>(_mm_extract_epi64(hi, 1))};
+    uint64_t b = 0;
+    for (int j = 0; j < 4; ++j)
+        b |= (static_cast<uint64_t>(base[static_cast<uint32_t>(i[j])]) | static_cast<uint64_t>(base[i[j] >> 32]) << 8)
+             << (16 * j);
+    return _mm_cvtsi64_si128(static_cast<int64_t>(b));
+}
+
+// Eight pixels of "shaderfont" at coordinates u, v (font4 in routines_sse2.cpp): column
+// trunc(u) mod 256 and row trunc(v) after the 16-bit clamp, rows from `rows` on counting
+// as no coverage.
+template <bool Opaque>
+inline void font_at8(uint32_t* d, const uint8_t* atlas, __m256i rows, __m256 u, __m256 v, __m256i on,
+                     const font_consts& k) {
+    __m256i valid;
+    const __m256i idx = coord_index<8>(u, v, rows, on, valid);
+    const __m128i valid16 = _mm_packs_epi32(_mm256_castsi256_si128(valid), _mm256_extracti128_si256(valid, 1));
+    const __m128i cov = _mm_and_si128(gather8_bytes(atlas, idx), _mm_packs_epi16(valid16, _mm_setzero_si128()));
+    __m128i a = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_min_epu8(cov, k.below_min), cov), cov);  // a >= coverage_min
+    if constexpr (!Opaque) {
+        const __m128i zero = _mm_setzero_si128();
+        a = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), k.opacity16), zero);
+    }
+    const __m128i keep = _mm_cmpeq_epi8(a, _mm_setzero_si128());
+    if ((_mm_movemask_epi8(keep) & 0xFF) == 0xFF) return;  // nothing drawn: no pixel is read
+    const __m256i a2 = _mm256_broadcastsi128_si256(a);
+    font_blend8(d, _mm256_shuffle_epi8(a2, k.spread[0]), _mm256_shuffle_epi8(a2, k.spread[1]), _mm256_cvtepi8_epi32(keep), k);
+}
+
+template <bool Opaque>
+int32_t font_at(uint32_t* d, const uint8_t* atlas, uint32_t rows, const float* u, const float* v, int32_t end,
+                font_consts k) {
+    const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
+    for (int32_t i = 0; i < end; i += 8)
+        font_at8<Opaque>(d + i, atlas, r, _mm256_loadu_ps(u + i), _mm256_loadu_ps(v + i), lanes_before(end - i), k);
+    return (end + 7) & ~7;
+}
+
 }  // namespace
+
+int32_t font_coords(uint32_t* d, const uint8_t* atlas, uint32_t rows, const float* u, const float* v, int32_t n,
+                    bool whole, uint32_t opacity, uint32_t colour) {
+    const font_consts k = font_consts_for(opacity, colour);
+    const int32_t end = whole ? n : n & ~7;
+    return opacity >= 256 ? font_at<true>(d, atlas, rows, u, v, end, k) : font_at<false>(d, atlas, rows, u, v, end, k);
+}
 
 void font_unit(uint32_t* d, const uint8_t* c, int32_t n, uint32_t opacity, uint32_t colour) {
     font_rows(&d, &c, 1, n, opacity, colour);
@@ -480,12 +560,7 @@ namespace {
 template <class Rows>
 void font_rows_at(const Rows& at, int32_t rows, int32_t n, uint32_t opacity, uint32_t colour) {
     if (rows <= 0 || n <= 0) return;
-    font_consts k;
-    k.colour8 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(colour))));
-    for (int g = 0; g < 4; ++g) k.spread[g] = load8(spread_controls.b[g]);
-    k.k255 = _mm256_set1_epi16(255);
-    k.opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
-    k.below_min = _mm_set1_epi8(static_cast<char>(coverage_min - 1));
+    const font_consts k = font_consts_for(opacity, colour);
     if (opacity >= 256) font_rows_of<true>(at, rows, n, k);
     else font_rows_of<false>(at, rows, n, k);
 }

@@ -41,28 +41,40 @@ void keyed_rows(keyed_op op, uint32_t* const* d, const uint32_t* const* t, int32
 void keyed_block(keyed_op op, uint32_t* d, int64_t d_stride, const uint32_t* t, int64_t t_stride, int32_t rows,
                  int32_t m);
 
-// The keyed routines' pixels 0 .. n - 1 (n a multiple of eight) of a span at texel
-// coordinates u[k], v[k] (the running sums, any values), as keyed4 in routines_sse2.cpp:
-// column trunc(u) mod 512 and row trunc(v) after the 16-bit clamp, rows from `rows` (1 to
-// 65536) on left alone, key texels left alone.
-void keyed_coords(keyed_op op, uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v,
-                  int32_t n);
+// The kernels below draw pixels 0 .. n - 1 of a span from the values its running sums give
+// them (rows that hold them for n rounded up to eight pixels), eight at a time; the last
+// group of fewer than eight is drawn whole, its lanes past n off, when `whole` says that
+// its words lie inside the allocations, and left to the caller otherwise. They return the
+// pixels done (n, or n rounded down to a multiple of eight).
+
+// The keyed routines at texel coordinates u[k], v[k] (the running sums, any values), as
+// keyed4 in routines_sse2.cpp: column trunc(u) mod 512 and row trunc(v) after the 16-bit
+// clamp, rows from `rows` (1 to 65536) on left alone, key texels left alone.
+int32_t keyed_coords(keyed_op op, uint32_t* d, const uint32_t* tex, uint32_t rows, const float* u, const float* v,
+                     int32_t n, bool whole);
 
 // The depth-tested routines without a dither word, whose pixels the AVX2 kernel draws.
 enum class depth_op { normal, laut, flat };
 
-// Pixels 0 .. n - 1 (n a multiple of eight) of a depth-tested span, colour and depth at its
-// first pixel, from the depth values z[k] and the texel coordinates u[k], v[k] in
-// sixteenths (the running sums after the pixel's step; "shaderflat" reads z only), as
-// depth4 in routines_sse2.cpp: pixel k is drawn where trunc(z[k]) is below depth[k].
-void depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,
-                  const float* u, const float* v, int32_t n);
+// A depth-tested span, colour and depth at its first pixel, from the depth values z[k] and
+// the texel coordinates u[k], v[k] in sixteenths (the running sums after the pixel's step;
+// "shaderflat" reads z only), as depth4 in routines_sse2.cpp: pixel k is drawn where
+// trunc(z[k]) is below depth[k].
+int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,
+                     const float* u, const float* v, int32_t n, bool whole);
 
 // The running sums of eight spans at once: for lane l < lanes (1 to 3), x[l * 8 + j] and
 // d[l * 8 + j] are span j's first value and step; row l * 8 + j (rows + (l * 8 + j) * stride)
 // gets the values of pixels 0 .. len - 1 (len a multiple of eight), each the previous plus
 // the step in float32, as the reference's running sum.
 void chain_rows(const float* x, const float* d, int lanes, int32_t len, float* rows, int64_t stride);
+
+// "shaderfont" at coordinates u[k], v[k] (the running sums, any values), as font4 in
+// routines_sse2.cpp: column trunc(u) mod 256 and row trunc(v) after the 16-bit clamp, rows
+// from `rows` (1 to 65536) on counting as no coverage. opacity is 1..256, colour the
+// drawing colour.
+int32_t font_coords(uint32_t* d, const uint8_t* atlas, uint32_t rows, const float* u, const float* v, int32_t n,
+                    bool whole, uint32_t opacity, uint32_t colour);
 
 // "shaderfont"'s unit path over n pixels: coverage bytes c onto pixels d, sixteen at a
 // time; the caller makes sure that the bytes and pixels up to (n + 15) & ~15 lie inside the

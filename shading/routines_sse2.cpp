@@ -128,10 +128,8 @@ struct keyed_pixels {
     bool wide;  // whole groups of eight from rows go to the AVX2 kernel
     void group(int32_t k, const __m128* v, __m128i on) { keyed4<Op>(d + k, t, rows_v, v[0], v[1], on); }
     void one(int32_t k, const float* v) { keyed1<Op>(d + k, t, rows, v[0], v[1]); }
-    int32_t wide_rows(const float* const* row, int32_t n) {
-        if (!wide) return 0;
-        avx2::keyed_coords(wide_op<Op>(), d, t, rows, row[0], row[1], n & ~7);
-        return n & ~7;
+    int32_t wide_rows(const float* const* row, int32_t n, bool whole) {
+        return wide ? avx2::keyed_coords(wide_op<Op>(), d, t, rows, row[0], row[1], n, whole) : 0;
     }
 };
 
@@ -304,8 +302,7 @@ struct keyed_drawer {
 
     __attribute__((noinline)) void running(const plexo_span& sp) {
         keyed_pixels<Op> w{colour + sp.first, tex, rows, _mm_set1_epi32(static_cast<int>(rows)), wide};
-        walk_chained(w, ahead, sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room,
-                     [this](const plexo_span& q) { return walks_2d(q, pixels); });
+        walk_chained(w, ahead, sp, room - sp.first, [this](const plexo_span& q) { return walks_2d(q, pixels); });
     }
     chains_ahead<keyed_pixels<Op>> ahead;
 
@@ -373,6 +370,9 @@ struct font_pixels {
     font_state f;
     void group(int32_t k, const __m128* v, __m128i on) { font4(d + k, f, v[0], v[1], on); }
     void one(int32_t k, const float* v) { font1(d + k, f, v[0], v[1]); }
+    int32_t wide_rows(const float* const* row, int32_t n, bool whole) {
+        return avx2::font_coords(d, f.atlas, f.rows, row[0], row[1], n, whole, f.opacity, f.colour);
+    }
 };
 
 // Four pixels blended by the effective coverages in the low four bytes of a8 (0: keep).
@@ -575,8 +575,7 @@ struct font_drawer {
         w.f.rows_v = _mm_set1_epi32(static_cast<int>(rows));
         w.f.opacity_v = _mm_set1_epi32(static_cast<int>(opacity));
         w.f.colour16 = colour16;
-        walk_chained(w, ahead, sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room,
-                     [this](const plexo_span& q) { return walks_2d(q, pixels); });
+        walk_chained(w, ahead, sp, room - sp.first, [this](const plexo_span& q) { return walks_2d(q, pixels); });
     }
     chains_ahead<font_pixels> ahead;
 
@@ -778,14 +777,13 @@ struct depth_pixels {
         if constexpr (textured) depth1<K>(ds, first + k, trunc_i32(v[0]), v[1], v[2]);
         else depth1<K>(ds, first + k, trunc_i32(v[0]), 0.0f, 0.0f);
     }
-    int32_t wide_rows(const float* const* row, int32_t n) {
+    int32_t wide_rows(const float* const* row, int32_t n, bool whole) {
         constexpr avx2::depth_op op = K == depth_kind::laut   ? avx2::depth_op::laut
                                       : K == depth_kind::flat ? avx2::depth_op::flat
                                                               : avx2::depth_op::normal;
         if (!wide) return 0;
-        avx2::depth_coords(op, ds.colour + first, ds.depth + first, ds.tex, ds.flat, row[0], row[textured ? 1 : 0],
-                           row[textured ? 2 : 0], n & ~7);
-        return n & ~7;
+        return avx2::depth_coords(op, ds.colour + first, ds.depth + first, ds.tex, ds.flat, row[0],
+                                  row[textured ? 1 : 0], row[textured ? 2 : 0], n, whole);
     }
 };
 
@@ -829,13 +827,12 @@ struct depth_drawer {
 
     void span(const plexo_span& sp) {
         if (sp.first < 0 || static_cast<int64_t>(sp.first) + sp.count > pixels) return;
-        const bool room_after = sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room;
         depth_pixels<K> w{ds, sp.first, wide};
         if constexpr (dithered) {
-            walk_lanes(w, &sp, room_after);
+            walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
             ds.dither = w.ds.dither;
         } else {
-            walk_chained(w, ahead, sp, room_after, [this](const plexo_span& q) { return runs(q); });
+            walk_chained(w, ahead, sp, room - sp.first, [this](const plexo_span& q) { return runs(q); });
         }
     }
 

@@ -248,21 +248,24 @@ struct chains_ahead {
     }
 };
 
-// walk_running's calls with the lanes read from rows made by chains_ahead; a walker with
-// wide_rows(row, n) does the pixels it returns the count of first (whole groups, from 0).
+// walk_running's calls with the lanes read from rows made by chains_ahead; room: words from
+// the span's first pixel to the nearest end of the allocations it writes. A walker with
+// wide_rows(row, n, whole) first does the pixels it returns the count of (from 0; whole:
+// a last group of eight may be done whole).
 template <class W>
-inline void walk_rows(W& w, const float* const* row, int32_t n, bool room) {
+inline void walk_rows(W& w, const float* const* row, int32_t n, int64_t room) {
     constexpr int L = W::lanes;
     const __m128i all = _mm_set1_epi32(-1);
     __m128 v[L];
     int32_t k = 0;
-    if constexpr (requires { w.wide_rows(row, n); }) k = w.wide_rows(row, n);
+    if constexpr (requires { w.wide_rows(row, n, true); }) k = w.wide_rows(row, n, ((n + 7) & ~7) <= room);
+    if (k >= n) return;
     for (; k + 4 <= n; k += 4) {
         for (int l = 0; l < L; ++l) v[l] = _mm_load_ps(row[l] + k);
         w.group(k, v, all);
     }
     if (k == n) return;
-    if (room) {
+    if (((n + 3) & ~3) <= room) {
         for (int l = 0; l < L; ++l) v[l] = _mm_load_ps(row[l] + k);
         return w.group(k, v, first_lanes(n - k));
     }
@@ -273,16 +276,18 @@ inline void walk_rows(W& w, const float* const* row, int32_t n, bool room) {
     }
 }
 
-// walk_lanes for a span of a batch: from the rows of the group made ahead that holds it, or
-// the exact way where that holds, or from rows made now with the next spans of the batch
-// that take the running sum (runs, which need not test exactness: a span of the group reads
-// the running sum, which an exact progression equals), or walk_running.
+// walk_lanes for a span of a batch (room as for walk_rows): from the rows of the group made
+// ahead that holds it, or the exact way where that holds, or from rows made now with the
+// next spans of the batch that take the running sum (runs, which need not test exactness:
+// a span of the group reads the running sum, which an exact progression equals), or
+// walk_running.
 template <class W, class Runs>
-inline void walk_chained(W& w, chains_ahead<W>& ahead, const plexo_span& sp, bool room, Runs runs) {
-    if (!ahead.holds(&sp) && lanes_exact<W>(&sp)) return walk_exact(w, &sp, room);
+inline void walk_chained(W& w, chains_ahead<W>& ahead, const plexo_span& sp, int64_t room, Runs runs) {
+    const bool room4 = ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room;
+    if (!ahead.holds(&sp) && lanes_exact<W>(&sp)) return walk_exact(w, &sp, room4);
     const float* row[W::lanes];
     if (ahead.rows_for(&sp, runs, row)) return walk_rows(w, row, sp.count, room);
-    walk_running(w, &sp, room);
+    walk_running(w, &sp, room4);
 }
 
 // trunc_i32 in one instruction: cvttss2si gives -2147483648 for out-of-range and NaN too.
