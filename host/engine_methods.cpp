@@ -9,6 +9,7 @@
 #include "core/scene.h"
 #include "core/texture.h"
 #include "core/vary.h"
+#include "host/engine_thread.h"
 #include "host/methods.h"
 #include "shading/registry.h"
 #include "text2d/draw2d.h"
@@ -123,9 +124,12 @@ int32_t d_draw_window(const direct_args& a) {
 
 method_result w_draw_window(method_args& a) { return method_result::integer(d_draw_window(integers(a, 5))); }
 
+// The sprites of consecutive calls go to the rasteriser together (queue_sprite): whatever
+// the script calls next draws them first (settle_pending).
 int32_t d_draw_sprite(const direct_args& a) {
     const int32_t* n = a.number;
-    draw_sprite(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]);
+    queue_sprite(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]);
+    pending = {draw_queued_sprites, d_draw_sprite};
     return 1;
 }
 

@@ -17,6 +17,8 @@ std::atomic<bool> claimed{false};
 pthread_t owner{};
 }  // namespace
 
+pending_work pending;
+
 void check_engine_thread(const method_def& m) {
     if (m.any_thread) return;
     const pthread_t self = pthread_self();

@@ -16,11 +16,13 @@
 #include "core/paths.h"
 #include "core/scene.h"
 #include "display/display.h"
+#include "host/engine_thread.h"
 #include "host/methods.h"
 #include "host/module.h"
 #include "host/program_info.h"
 #include "shading/registry.h"
 #include "core/vary.h"
+#include "text2d/draw2d.h"
 #include "text2d/font.h"
 
 namespace plexo {
@@ -33,6 +35,8 @@ void modules_start() {
 }
 
 void modules_stop() {
+    draw_queued_sprites();  // none may outlive the scene
+    pending = {};
     scene_destroy();
     display_close();
     shader_table_clear();

@@ -244,8 +244,10 @@ void window_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t m, span_ro
 // [SECTION] script methods
 // ============================================================================================
 
-void draw_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
-                 int32_t v1, int32_t u2, int32_t v2, int32_t sh) {
+namespace {
+
+// draw_sprite's checks, in their order; the routine the sprite is drawn with.
+span_routine checked_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sh) {
     const char* method = "draw_sprite";
     require_scene(method);
     check_range(method, "tx", tx, 0, texture_count - 1);
@@ -254,7 +256,48 @@ void draw_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     check_range(method, "y1", y1, y_pixel_min, y_pixel_max);
     check_range(method, "x2", x2, x_pixel_min, x_pixel_max);
     check_range(method, "y2", y2, y_pixel_min, y_pixel_max);
-    sprite_quad(tx, x1, y1, x2, y2, u1, v1, u2, v2, routine ? routine : shader_2d_routine());
+    return routine ? routine : shader_2d_routine();
+}
+
+// The sprites of consecutive queue_sprite calls with one texture and one routine that has
+// a batch form, not drawn yet.
+struct sprite_queue {
+    static constexpr int32_t capacity = 64;
+    std::array<tvertex, 4> quads[capacity];
+    int32_t n = 0;
+    uint32_t texture = 0;
+    span_routine routine;
+};
+sprite_queue waiting;
+
+}  // namespace
+
+void draw_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
+                 int32_t v1, int32_t u2, int32_t v2, int32_t sh) {
+    const span_routine routine = checked_sprite(tx, x1, y1, x2, y2, sh);
+    sprite_quad(tx, x1, y1, x2, y2, u1, v1, u2, v2, routine);
+}
+
+void queue_sprite(int32_t tx, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u1,
+                  int32_t v1, int32_t u2, int32_t v2, int32_t sh) {
+    const span_routine routine = checked_sprite(tx, x1, y1, x2, y2, sh);
+    const uint32_t texture = texture_designation(tx);
+    if (waiting.n && (waiting.texture != texture || waiting.routine != routine)) draw_queued_sprites();
+    if (!routine.batch) {  // a routine that sees each draw on its own
+        sprite_quad(tx, x1, y1, x2, y2, u1, v1, u2, v2, routine);
+        return;
+    }
+    waiting.texture = texture;
+    waiting.routine = routine;
+    waiting.quads[waiting.n++] = pixel_quad(x1, y1, x2, y2, u1, v1, u2, v2);
+    if (waiting.n == sprite_queue::capacity) draw_queued_sprites();
+}
+
+void draw_queued_sprites() {
+    const int32_t n = waiting.n;
+    if (n == 0) return;
+    waiting.n = 0;
+    if (the_scene) raster_draw_quads(*the_scene->renderer, waiting.quads, n, waiting.texture, waiting.routine);
 }
 
 void draw_poly(int32_t tx, number_list& vtx, int32_t sh) {

@@ -271,6 +271,7 @@ PyObject* frame(int n, PyObject* args) {
     } catch (const script_error& e) {
         return raise(e);
     }
+    settle_pending(m);
     if (m.direct) return direct_call(row, args);
     arg_slot s[max_arguments] = {};
     if (row.format.text && !parse_arguments(row.format, args, s)) return nullptr;

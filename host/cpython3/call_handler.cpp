@@ -239,6 +239,7 @@ bool enter(const method_def& m) {
         raise(e);
         return false;
     }
+    settle_pending(m);
     return true;
 }
 

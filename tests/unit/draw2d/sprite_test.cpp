@@ -95,6 +95,92 @@ TEST_F(Draw2d, SpriteRefusesValuesOutsideTheModel) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// The bindings' queue_sprite against draw_sprite on the same calls: sprites of two textures
+// and of routines with and without a batch form (which end a run of queued sprites),
+// clipped and off the frame, refused ones between them, and the queue drawn at odd points
+// as other methods would: the same frame, vary block, recorded draws and errors.
+// A routine without a batch form that paints its spans with the span's first column: what
+// it overwrites shows whether queued sprites were drawn before it.
+void paint(const plexo_span* s, plexo_context* ctx) {
+    const plexo_buffer& b = ctx->buffer[PLEXO_VARY_TARGET];
+    uint32_t* d = reinterpret_cast<uint32_t*>(b.data);
+    if (!d || s->first < 0 || (static_cast<int64_t>(s->first) + s->count) * 4 > b.size) return;
+    for (int32_t i = 0; i < s->count; ++i) d[s->first + i] = 0x00C0FFEEu ^ static_cast<uint32_t>(s->first);
+}
+
+TEST_F(Draw2d, QueuedSpritesDrawWhatDrawSpriteDraws) {
+    const int32_t sh_paint = shader_count();
+    register_shader("paint", &paint);
+    fill_where(3);
+    fill_where(5);
+    uint32_t* t5 = texels(5);
+    for (int i = 0; i < 512 * 512; i += 7) t5[i] = 0x00FF00FF;  // keyed texels
+    const int32_t sh_mul = find_shader("shader2dmul");
+    ASSERT_GT(sh_mul, 0);
+    struct call {
+        int32_t tx, x1, y1, x2, y2, u1, v1, u2, v2, sh;
+    };
+    uint32_t state = 2463534242u;
+    auto next = [&](int32_t lo, int32_t hi) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return lo + static_cast<int32_t>(state % static_cast<uint32_t>(hi - lo + 1));
+    };
+    const int32_t textures[] = {3, 3, 3, 5, 99};
+    const int32_t routines[] = {sh_2d, sh_2d, sh_2d, sh_2d, sh_mul, sh_record, sh_missing, sh_paint, -1};
+    // First a sprite under each routine at one place, then random ones, most on the frame.
+    std::vector<call> calls;
+    for (int32_t sh : routines) calls.push_back({3, 4, 4, 30, 30, 0, 0, 26, 26, sh});
+    for (int i = 0; i < 400; ++i) {
+        call c{textures[next(0, 4)], next(-16, 60), next(-16, 44), 0, 0, next(0, 600), next(0, 600), 0, 0,
+               routines[next(0, 8)]};
+        c.x2 = c.x1 + next(-8, 40);
+        c.y2 = c.y1 + next(-8, 40);
+        c.u2 = c.u1 + next(-4, 40);
+        c.v2 = c.v1 + next(-4, 40);
+        calls.push_back(c);
+    }
+    struct outcome {
+        std::vector<std::vector<uint32_t>> frames;  // every few calls, as another method would see it
+        std::vector<uint32_t> vary_block;
+        std::vector<std::string> errors;
+        std::vector<seen_draw> draws;
+    };
+    auto run = [&](bool queued) {
+        the_scene->renderer->clear(backdrop);
+        seen.clear();
+        outcome o;
+        for (size_t k = 0; k < calls.size(); ++k) {
+            const call& c = calls[k];
+            try {
+                if (queued) queue_sprite(c.tx, c.x1, c.y1, c.x2, c.y2, c.u1, c.v1, c.u2, c.v2, c.sh);
+                else draw_sprite(c.tx, c.x1, c.y1, c.x2, c.y2, c.u1, c.v1, c.u2, c.v2, c.sh);
+            } catch (const script_error& e) {
+                o.errors.push_back(e.what());
+            }
+            if (k % 7 == 6 || k + 1 == calls.size()) {
+                if (queued) draw_queued_sprites();
+                o.frames.push_back(snapshot());
+            }
+        }
+        o.vary_block.assign(vary, vary + PLEXO_VARY_SLOTS);
+        o.draws = seen;
+        return o;
+    };
+    const outcome direct = run(false), later = run(true);
+    EXPECT_GT(direct.errors.size(), 0u);
+    EXPECT_GT(direct.draws.size(), 0u);
+    EXPECT_EQ(later.errors, direct.errors);
+    EXPECT_EQ(later.vary_block, direct.vary_block);
+    ASSERT_EQ(later.draws.size(), direct.draws.size());
+    for (size_t i = 0; i < direct.draws.size(); ++i) {
+        EXPECT_EQ(later.draws[i].texture, direct.draws[i].texture) << "draw " << i;
+        EXPECT_EQ(later.draws[i].spans.size(), direct.draws[i].spans.size()) << "draw " << i;
+    }
+    ASSERT_EQ(later.frames.size(), direct.frames.size());
+    for (size_t i = 0; i < direct.frames.size(); ++i) EXPECT_TRUE(later.frames[i] == direct.frames[i]) << "after call " << 7 * i + 6;
+    EXPECT_NE(direct.frames.back(), std::vector<uint32_t>(direct.frames.back().size(), backdrop));
+}
+
 // Without a scene every draw_ method raises RuntimeError, before any range check.
 TEST_F(Draw2d, DrawingNeedsTheScene) {
     scene_destroy();

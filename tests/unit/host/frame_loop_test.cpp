@@ -12,6 +12,7 @@
 #include "core/scene.h"
 #include "core/vary.h"
 #include "display/display.h"
+#include "host/engine_thread.h"
 #include "host/methods.h"
 #include "tests/unit/common/engine_fixture.h"
 
@@ -123,6 +124,33 @@ TEST(MethodTable, DirectFormsMatchTheirWork) {
         EXPECT_EQ(work_error, direct_error);
     }
     EXPECT_EQ(direct_rows, 3);  // draw_sprite, draw_window, fnt_textout
+}
+
+}  // namespace
+
+namespace {
+
+int settled = 0;
+void count_settle() { ++settled; }
+int32_t owner_form(const plexo::direct_args&) { return 1; }
+plexo::method_result no_work(plexo::method_args&) { return plexo::method_result::integer(1); }
+
+// Work left pending runs once, before the first call that is neither its owner's nor one
+// that touches no engine state.
+TEST(PendingWork, SettlesBeforeAnyOtherMethod) {
+    const plexo::method_def owner{"own", "", "i:", nullptr, no_work, false, owner_form};
+    const plexo::method_def free_row{"free", "", "i:", nullptr, no_work, true};
+    const plexo::method_def other{"other", "", "i:", nullptr, no_work};
+    settled = 0;
+    plexo::pending = {count_settle, owner_form};
+    plexo::settle_pending(owner);
+    plexo::settle_pending(free_row);
+    EXPECT_EQ(settled, 0);
+    plexo::settle_pending(other);
+    EXPECT_EQ(settled, 1);
+    plexo::settle_pending(other);
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(plexo::pending.run, nullptr);
 }
 
 }  // namespace
