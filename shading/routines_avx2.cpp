@@ -321,18 +321,25 @@ struct strided_rows {
     void at(int32_t r, uint32_t*& dr, const S*& tr) const { dr = d + r * d_stride, tr = t + r * t_stride; }
 };
 
-// Rows of exactly G groups of eight (sprites of 32 texels, window cells of 8), unrolled.
+// Rows of exactly G groups of eight (sprites of 32 texels, window cells of 8), unrolled,
+// two rows per turn of the loop.
 template <keyed_op Op, int G, class Rows>
 void whole_rows_of(const Rows& rows_at, int32_t rows) {
     const __m256i keyv = _mm256_set1_epi32(static_cast<int>(key));
-    for (int32_t r = 0; r < rows; ++r) {
+    auto row = [&](int32_t r) {
         uint32_t* dr;
         const uint32_t* tr;
         rows_at.at(r, dr, tr);
         [&]<int... g>(std::integer_sequence<int, g...>) {
             (keyed8<Op, false>(dr + 8 * g, tr + 8 * g, keyv, keyv), ...);
         }(std::make_integer_sequence<int, G>{});
+    };
+    int32_t r = 0;
+    for (; r + 2 <= rows; r += 2) {
+        row(r);
+        row(r + 1);
     }
+    if (r < rows) row(r);
 }
 
 // The rows share m: the number of whole groups and the last group's lanes are made once,
@@ -401,6 +408,7 @@ struct font_consts {
     __m256i colour8;     // the drawing colour's four bytes, each in the high byte of a lane
     __m256i spread[4];   // vpshufb controls: a' of pixel p into the four lanes of p
     __m256i k255;
+    __m256i zero;
     __m128i opacity16;   // o in every 16-bit lane
     __m128i below_min;   // coverage_min - 1 in every byte
 };
@@ -425,7 +433,7 @@ constexpr spread_table spread_controls;
 // Eight pixels d blended by weights w_lo, w_hi (a' per lane, as spread gives them); lanes
 // of keep32 set keep the pixel.
 inline void font_blend8(uint32_t* d, __m256i w_lo, __m256i w_hi, __m256i keep32, const font_consts& k) {
-    const __m256i z = _mm256_setzero_si256();
+    const __m256i z = k.zero;
     const __m256i dst = load8(d);
     const __m256i lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, dst), _mm256_sub_epi16(k.k255, w_lo)),
                                         _mm256_mulhi_epu16(k.colour8, w_lo));
@@ -475,6 +483,7 @@ inline V opaque(V v) {
 template <bool Opaque, class Rows>
 void font_rows_of(const Rows& at, int32_t rows, int32_t n, font_consts k) {
     k.k255 = opaque(k.k255);
+    k.zero = opaque(_mm256_setzero_si256());
     k.below_min = opaque(k.below_min);
     const int32_t whole = (n - 1) / 16;  // chunks before the last
     const int32_t last = n - 16 * whole;  // pixels of the last chunk, 1..16
@@ -495,6 +504,7 @@ font_consts font_consts_for(uint32_t opacity, uint32_t colour) {
     k.colour8 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(colour))));
     for (int g = 0; g < 4; ++g) k.spread[g] = load8(spread_controls.b[g]);
     k.k255 = _mm256_set1_epi16(255);
+    k.zero = _mm256_setzero_si256();
     k.opacity16 = _mm_set1_epi16(static_cast<int16_t>(opacity));
     k.below_min = _mm_set1_epi8(static_cast<char>(coverage_min - 1));
     return k;
