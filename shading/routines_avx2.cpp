@@ -1,5 +1,5 @@
 // routines_avx2.cpp
-// AVX2 kernels of the fast span routines' unit paths (see routines_avx2.h): the SSE2
+// AVX2 kernels of the fast span routines (see routines_avx2.h): the SSE2
 // forms' results, eight pixels at a time (a product shifted right by 8 may be taken as the
 // high half of the product with one factor shifted left by 8: the same bits). The 256-bit
 // unpacks and packs work within each 128-bit half, so every byte meets the same partner
@@ -232,7 +232,7 @@ inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m
     const __m256i z = _mm256_cvttps_epi32(zf);
     const __m256i dz = load8(depth);
     const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
-    if (_mm256_testz_si256(pass, pass)) return;
+    if (Op != depth_op::flat && _mm256_testz_si256(pass, pass)) return;  // flat: cheaper than a missed branch
     store8(depth, _mm256_blendv_epi8(dz, z, pass));
     const __m256i dc = load8(colour);
     if constexpr (Op == depth_op::flat) {

@@ -1,7 +1,8 @@
 // routines_avx2.h
-// AVX2 kernels of the fast span routines' unit paths (routines_sse2.cpp), eight pixels at
-// a time where the SSE2 forms do four: the keyed 2D routines' runs of consecutive texels,
-// "shaderfont"'s runs of consecutive coverage bytes and "shaderprewindow"'s spans. A
+// AVX2 kernels of the fast span routines (routines_sse2.cpp), eight pixels at a time where
+// the SSE2 forms do four: the keyed 2D routines' runs of consecutive texels, "shaderfont"'s
+// runs of consecutive coverage bytes, "shaderprewindow"'s spans, and the running sums of
+// several arbitrary-step spans with the pixels drawn from them (keyed, font, depth). A
 // drawer chooses them once per draw (fast_simd), never per pixel; they give the SSE2
 // forms' results bit for bit, which the differential tests check with each level forced
 // in turn.

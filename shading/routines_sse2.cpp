@@ -10,7 +10,11 @@
 //    (walk_exact, span_sse2.h): pixels are computed independently, four at a time;
 //  - running: the lanes are the running float32 sum, one vector addition per pixel
 //    (walk_running); truncation, addressing, depth test and blending are done four pixels
-//    at a time.
+//    at a time. At the AVX2 level a batch's spans take the chained form of this path
+//    instead (chains_ahead, walk_chained in span_sse2.h; not "shaderrumput" and
+//    "shaderkristal", whose dither word runs from pixel to pixel): the sums of up to
+//    eight spans are made together, and each span is then drawn from them, eight pixels
+//    at a time, by the AVX2 kernels.
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
 // (nothing to draw, the reference form, or go), span() draws one span. sse2::X draws a
 // single span with it; the rasteriser hands a whole draw's spans to the batch form
@@ -302,6 +306,7 @@ struct keyed_drawer {
 
     __attribute__((noinline)) void running(const plexo_span& sp) {
         keyed_pixels<Op> w{colour + sp.first, tex, rows, _mm_set1_epi32(static_cast<int>(rows)), wide};
+        if (&sp + 1 < ahead.end && walks_2d((&sp)[1], pixels)) prefetch_span(colour, (&sp)[1]);
         walk_chained(w, ahead, sp, room - sp.first, [this](const plexo_span& q) { return walks_2d(q, pixels); });
     }
     chains_ahead<keyed_pixels<Op>> ahead;
@@ -575,6 +580,7 @@ struct font_drawer {
         w.f.rows_v = _mm_set1_epi32(static_cast<int>(rows));
         w.f.opacity_v = _mm_set1_epi32(static_cast<int>(opacity));
         w.f.colour16 = colour16;
+        if (&sp + 1 < ahead.end && walks_2d((&sp)[1], pixels)) prefetch_span(colour_buf, (&sp)[1]);
         walk_chained(w, ahead, sp, room - sp.first, [this](const plexo_span& q) { return walks_2d(q, pixels); });
     }
     chains_ahead<font_pixels> ahead;
@@ -832,6 +838,12 @@ struct depth_drawer {
             walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
             ds.dither = w.ds.dither;
         } else {
+            // The next span's words while this one is drawn, for the spans of a chained group
+            // (a unit or exact span's rows are sequential enough for the hardware's prefetch).
+            if (ahead.holds(&sp) && &sp + 1 < ahead.end && runs((&sp)[1])) {
+                prefetch_span(ds.depth, (&sp)[1]);
+                prefetch_span(ds.colour, (&sp)[1]);
+            }
             walk_chained(w, ahead, sp, room - sp.first, [this](const plexo_span& q) { return runs(q); });
         }
     }

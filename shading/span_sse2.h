@@ -248,6 +248,15 @@ struct chains_ahead {
     }
 };
 
+// Fetches the cache lines of words first .. first + count - 1 of `base` ahead of their use:
+// the next span of a polygon lies a frame row below, where no hardware prefetcher looks.
+inline void prefetch_span(const void* base, const plexo_span& sp) {
+    const char* p = static_cast<const char*>(base) + static_cast<int64_t>(sp.first) * 4;
+    const char* e = p + static_cast<int64_t>(sp.count) * 4;
+    for (; p < e; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+    _mm_prefetch(e - 1, _MM_HINT_T0);
+}
+
 // walk_running's calls with the lanes read from rows made by chains_ahead; room: words from
 // the span's first pixel to the nearest end of the allocations it writes. A walker with
 // wide_rows(row, n, whole) first does the pixels it returns the count of (from 0; whole:
