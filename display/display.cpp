@@ -125,12 +125,16 @@ bool display_open(const std::string& title, int32_t width, int32_t height) {
                                                    format.green_mask, format.blue_mask);
     }
     if (!state.converter) {
+        if (made && state.surface)
+            hint_once("window:format", "no window: its pixel format is not one the frame converts to");
         display_close();  // nothing of a failed set-up is kept
         return false;
     }
     // Messages of the first showing (activation, painting) arrive now, as they would
     // during ShowWindow.
     p.pump_messages(state.window);
+    if (!display_open_now())
+        hint_once("window:closed", "no window: it was closed while it opened");
     return display_open_now();
 }
 

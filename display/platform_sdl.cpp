@@ -57,6 +57,15 @@ std::string video_driver_list(bool headless) {
     return list.empty() ? std::string("none") : list;  // "none" names no driver: start fails
 }
 
+// A window that cannot be made leaves init_plexo without a scene; the reason goes to stderr
+// once, so that the script's next "no scene yet" has an explanation.
+bool refused(const char* what, const char* advice = "") {
+    const std::string error = SDL_GetError();
+    hint_once(std::string("window:") + what + ":" + error,
+              std::string("no window: ") + what + (error.empty() ? "" : " (" + error + ")") + advice);
+    return false;
+}
+
 class sdl_backend final : public platform {
 public:
     bool video_start() override {
@@ -73,9 +82,10 @@ public:
                                 video_driver_list(run_options().headless).c_str(),
                                 SDL_HINT_OVERRIDE);
         video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (video_)
-            x11_errors_install();
-        return video_;
+        if (!video_)
+            return refused("video did not start", "; PLEXO_HEADLESS=1 runs without a display");
+        x11_errors_install();
+        return true;
     }
 
     void video_stop() override {
@@ -197,10 +207,10 @@ public:
             return false;
         const Uint32 pixel_format = SDL_GetWindowPixelFormat(window_);
         if (pixel_format == SDL_PIXELFORMAT_UNKNOWN)
-            return false;
+            return refused("the window has no pixel format");
         frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 0, pixel_format);
         if (!frame_)
-            return false;
+            return refused("no frame surface");
         SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
         const SDL_PixelFormat* f = frame_->format;
         format.rgb = !SDL_ISPIXELFORMAT_INDEXED(pixel_format) &&

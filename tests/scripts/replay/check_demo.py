@@ -58,8 +58,11 @@ def main():
                 p = subprocess.run([os.path.abspath(a.plexo)], cwd=run_dir, env=env, capture_output=True, timeout=60)
                 err = p.stderr.decode("latin-1")
                 sys.stdout.write("--- DISPLAY=%s\n%s%s" % (display, p.stdout.decode("latin-1"), err))
-                if p.returncode != 1 or err.count("\n") != 1 or "plexo demo: no display available" not in err:
-                    raise Failure("DISPLAY=%s: status %d and %r, expected the demo's one line and 1" % (
+                # The engine's one line with the reason, then the demo's own.
+                lines = err.splitlines()
+                if (p.returncode != 1 or len(lines) != 2 or not lines[0].startswith("plexo: no window: ")
+                        or "plexo demo: no display available" not in lines[1]):
+                    raise Failure("DISPLAY=%s: status %d and %r, expected the reason, the demo's line and 1" % (
                         display, p.returncode, err))
         elif not a.pixels:
             # The program named relative to the start folder, as a person would type it.

@@ -241,6 +241,7 @@ def case_no_display(r):
         expect(status == 0 and "no scene" in out and "drawn" not in out,
                "DISPLAY=%s: the script got a scene (status %d)" % (display, status))
         expect("XDG_RUNTIME_DIR" not in err, "a video driver complained: %r" % err)
+        expect(err.count("plexo: no window: video did not start") == 1, "no reason given: %r" % err)
     status, out, err = r(headless=True, PLEXO_FRAMES=1, DISPLAY=None)
     expect(status == 0 and "drawn 1" in out, "PLEXO_HEADLESS=1 needs no display")
 
