@@ -57,6 +57,15 @@ std::string video_driver_list(bool headless) {
     return list.empty() ? std::string("none") : list;  // "none" names no driver: start fails
 }
 
+constexpr int video_retries = 6;
+
+bool named_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v)
+            return true;
+    return false;
+}
+
 // A window that cannot be made leaves init_plexo without a scene; the reason goes to stderr
 // once, so that the script's next "no scene yet" has an explanation.
 bool refused(const char* what, const char* advice = "") {
@@ -81,7 +90,16 @@ public:
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
                                 video_driver_list(run_options().headless).c_str(),
                                 SDL_HINT_OVERRIDE);
-        video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // A busy X server refuses new connections for a moment (EAGAIN, ECONNRESET while its
+        // queue of waiting clients is full): where a display is named, video gets a few more
+        // tries, about 0.6 s in all, before it counts as absent.
+        const bool display_named = !run_options().headless && named_display();
+        for (int attempt = 0;; ++attempt) {
+            video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            if (video_ || !display_named || attempt == video_retries)
+                break;
+            SDL_Delay(10u << attempt);
+        }
         if (!video_)
             return refused("video did not start", "; PLEXO_HEADLESS=1 runs without a display");
         x11_errors_install();
