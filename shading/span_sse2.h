@@ -184,6 +184,9 @@ constexpr int chain_spans = 8;
 constexpr int32_t chain_capacity = 384;          // pixels per row; longer spans take walk_running
 constexpr int32_t chain_stride = chain_capacity + 8;  // floats from row to row (not a power of two)
 constexpr int chain_window = 12;                 // spans of the batch looked at for one group
+// Shorter spans take walk_running: below about 40 pixels the group's set-up (lanes gathered,
+// rows stored and read back) costs more than the chain saves (measured on 40-pixel triangles).
+constexpr int32_t chain_shortest = 40;
 
 template <class W>
 struct chains_ahead {
@@ -210,12 +213,12 @@ struct chains_ahead {
     template <class Runs>
     bool rows_for(const plexo_span* sp, Runs runs, const float* (&row)[L]) {
         if (holds(sp)) return take(next++, row);
-        if (sp < begin || sp >= end || sp->count > chain_capacity) return false;
+        if (sp < begin || sp >= end || sp->count > chain_capacity || sp->count < chain_shortest) return false;
         held[0] = sp;
         held_count = 1;
         const plexo_span* stop = std::min(end, sp + chain_window);
         for (const plexo_span* q = sp + 1; q < stop && held_count < chain_spans; ++q)
-            if (q->count <= chain_capacity && runs(*q)) held[held_count++] = q;
+            if (q->count <= chain_capacity && q->count >= chain_shortest && runs(*q)) held[held_count++] = q;
         if (held_count == 1) {
             held_count = 0;
             return false;
