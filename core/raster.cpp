@@ -158,15 +158,13 @@ inline void vertex_lanes(const tvertex& v, __m128 out[2]) {
     if constexpr (G == 2) out[1] = _mm_cvtepi32_ps(_mm_setr_epi32(v.attr[4], v.attr[5], 0, 0));
 }
 
-// Edge from its upper end A to its lower end B (in chain order; an edge that runs upward
-// is skipped by the first test). False when the edge covers no row inside the bounds.
-template <int G>
-bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
-    const int64_t ay = A.y, by = B.y;
+// The rows an edge from y = ay down to y = by covers inside the bounds (false for none);
+// skip: y units from ay down to the bounds' top, > 0 when the top clips the edge.
+bool edge_rows(int64_t ay, int64_t by, const bounds& bd, edge& e, int64_t& skip) {
     if (ay > bd.bottom || by < bd.top) return false;
     const int64_t E = by < bd.bottom ? by : bd.bottom;
     if (ay >= E) return false;
-    const int64_t skip = bd.top - ay;
+    skip = bd.top - ay;
     int64_t S = ay;
     if (skip >= 0) {
         if (E < bd.top) return false;
@@ -176,29 +174,45 @@ bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
     if (rows <= 0) return false;
     e.first_row = static_cast<int32_t>(row_of(S));
     e.rows = static_cast<int32_t>(rows);
+    return true;
+}
+
+// The lanes of an edge from A to B: steps (B - A) * g, prestepped by frac/16 of a step and,
+// when the top clips it, by skip/16 more (fv, sv), all in float32.
+template <int G>
+inline void edge_lanes(const tvertex& A, const tvertex& B, __m128 gv, __m128 fv, __m128 sv, bool skipped,
+                       edge& e) {
+    __m128 la[2], lb[2];
+    vertex_lanes<G>(A, la);
+    vertex_lanes<G>(B, lb);
+    for (int i = 0; i < G; ++i) {
+        e.steps[i] = _mm_mul_ps(_mm_sub_ps(lb[i], la[i]), gv);
+        e.lanes[i] = _mm_add_ps(la[i], _mm_mul_ps(e.steps[i], fv));
+        if (skipped) e.lanes[i] = _mm_add_ps(e.lanes[i], _mm_mul_ps(e.steps[i], sv));
+    }
+}
+
+// Edge from its upper end A to its lower end B (in chain order; an edge that runs upward
+// is skipped by the first test). False when the edge covers no row inside the bounds.
+template <int G>
+bool setup_edge(const tvertex& A, const tvertex& B, const bounds& bd, edge& e) {
+    const int64_t ay = A.y, by = B.y;
+    int64_t skip = 0;
+    if (!edge_rows(ay, by, bd, e, skip)) return false;
 
     const int64_t DX = static_cast<int64_t>(B.x) - A.x;
     const int64_t DY = by - ay;  // >= 1 here
     // g = 16 / DY rounded to float32; lane steps (B - A) * g in float32; XS = DX * g with
     // DX exact, the product in double, rounded to nearest with ties to even.
     const float g = 16.0f / static_cast<float>(DY);
-    __m128 la[2], lb[2];
-    vertex_lanes<G>(A, la);
-    vertex_lanes<G>(B, lb);
-    const __m128 gv = _mm_set1_ps(g);
-    for (int i = 0; i < G; ++i) e.steps[i] = _mm_mul_ps(_mm_sub_ps(lb[i], la[i]), gv);
     e.xs = _mm_cvtsd_si64(_mm_set_sd(static_cast<double>(DX) * static_cast<double>(g)));  // to nearest, ties to even
 
     // Prestep to 15/16 of the first row below A: FRAC = 15 - (A.y mod 16).
     const int64_t frac = (~A.y) & 15;
     e.x = A.x + ((frac * e.xs) >> y_frac_bits);
-    const __m128 fv = _mm_set1_ps(static_cast<float>(frac) / 16.0f);
-    for (int i = 0; i < G; ++i) e.lanes[i] = _mm_add_ps(la[i], _mm_mul_ps(e.steps[i], fv));
-    if (skip > 0) {
-        e.x += (e.xs * skip) >> y_frac_bits;
-        const __m128 sv = _mm_set1_ps(static_cast<float>(skip) * 0.0625f);
-        for (int i = 0; i < G; ++i) e.lanes[i] = _mm_add_ps(e.lanes[i], _mm_mul_ps(e.steps[i], sv));
-    }
+    if (skip > 0) e.x += (e.xs * skip) >> y_frac_bits;
+    edge_lanes<G>(A, B, _mm_set1_ps(g), _mm_set1_ps(static_cast<float>(frac) / 16.0f),
+                  _mm_set1_ps(static_cast<float>(skip) * 0.0625f), skip > 0, e);
     return true;
 }
 
@@ -386,37 +400,19 @@ struct rect_edges {
 template <int G>
 bool rect_setup(const tvertex* v, const bounds& bd, rect_edges& q) {
     const int64_t ay = v[0].y, by = v[2].y;
-    if (ay > bd.bottom || by < bd.top) return false;
-    const int64_t E = by < bd.bottom ? by : bd.bottom;
-    if (ay >= E) return false;
-    const int64_t skip = bd.top - ay;
-    int64_t S = ay;
-    if (skip >= 0) {
-        if (E < bd.top) return false;
-        S = bd.top;
-    }
-    const int64_t rows = row_of(E) - row_of(S);
-    if (rows <= 0) return false;
+    int64_t skip = 0;
+    if (!edge_rows(ay, by, bd, q.f, skip)) return false;
+    q.e.first_row = q.f.first_row;
+    q.e.rows = q.f.rows;
     const float g = 16.0f / static_cast<float>(by - ay);
     const int64_t frac = (~ay) & 15;
     const __m128 gv = _mm_set1_ps(g), fv = _mm_set1_ps(static_cast<float>(frac) / 16.0f);
     const __m128 sv = _mm_set1_ps(static_cast<float>(skip) * 0.0625f);
-    auto edge_of = [&](const tvertex& A, const tvertex& B, edge& e) {
-        e.first_row = static_cast<int32_t>(row_of(S));
-        e.rows = static_cast<int32_t>(rows);
-        e.x = A.x;
-        e.xs = 0;
-        __m128 la[2], lb[2];
-        vertex_lanes<G>(A, la);
-        vertex_lanes<G>(B, lb);
-        for (int i = 0; i < G; ++i) {
-            e.steps[i] = _mm_mul_ps(_mm_sub_ps(lb[i], la[i]), gv);
-            e.lanes[i] = _mm_add_ps(la[i], _mm_mul_ps(e.steps[i], fv));
-            if (skip > 0) e.lanes[i] = _mm_add_ps(e.lanes[i], _mm_mul_ps(e.steps[i], sv));
-        }
-    };
-    edge_of(v[1], v[2], q.f);
-    edge_of(v[0], v[3], q.e);
+    edge_lanes<G>(v[1], v[2], gv, fv, sv, skip > 0, q.f);
+    edge_lanes<G>(v[0], v[3], gv, fv, sv, skip > 0, q.e);
+    q.f.x = v[1].x;
+    q.e.x = v[0].x;
+    q.f.xs = q.e.xs = 0;
     q.column = column_of(v[0].x);
     q.cnt = static_cast<int32_t>(column_of(v[1].x) - q.column);
     q.inv = q.cnt ? 1.0f / static_cast<float>(q.cnt) : 0.0f;
