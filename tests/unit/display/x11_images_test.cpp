@@ -72,6 +72,19 @@ protected:
 
     // Presents until the client area has the size the zoom asked for (without a window
     // manager the server grants it at once, SDL learns it from the next events).
+    // Whether the window's pixels are the plain stretch of frame.
+    static bool shown_matches(const std::vector<uint32_t>& shown, int width, int height,
+                              const std::vector<uint32_t>& frame) {
+        if (shown.size() != static_cast<size_t>(width) * height) return false;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (shown[static_cast<size_t>(y) * width + x] !=
+                    frame[static_cast<size_t>(stretch_source_index(y, frame_height, height)) * frame_width +
+                          stretch_source_index(x, frame_width, width)])
+                    return false;
+        return true;
+    }
+
     bool present_at(const std::vector<uint32_t>& frame, int32_t width, int32_t height) {
         for (int i = 0; i < 200; ++i) {
             display_present(frame.data());
@@ -107,7 +120,15 @@ TEST_F(x11_window, SharedImagesAndSdlsSurfaceShowThePlainStretchOfEveryFrame) {
             display_window_proc(display_window(), WM_SYSCOMMAND, z.command, 0);
             ASSERT_TRUE(present_at(frame, z.width, z.height));
             int width = 0, height = 0;
-            const std::vector<uint32_t> shown = window_pixels(width, height);
+            // A loaded server may finish a resize after the first put: the frame is presented
+            // again until the window shows it, and what it shows at the end is held to it.
+            std::vector<uint32_t> shown;
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                shown = window_pixels(width, height);
+                if (shown_matches(shown, width, height, frame)) break;
+                SDL_Delay(10);
+                display_present(frame.data());
+            }
             ASSERT_EQ(width, z.width);
             ASSERT_EQ(height, z.height);
             ASSERT_EQ(shown.size(), static_cast<size_t>(width) * height);
