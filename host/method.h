@@ -106,6 +106,27 @@ inline int argument_index(int index) {
     return index;
 }
 
+// method_args over the slots a binding's argument parser filled (a union of i, f and the
+// interpreter's object pointer o, null for an argument not given): the readers every
+// binding shares.
+template <class Slot>
+class slot_args : public method_args {
+public:
+    int32_t integer(int index) override { return slot(index).i; }
+    float real(int index) override { return slot(index).f; }
+    bool given(int index) override { return slot(index).o != nullptr; }
+
+protected:
+    explicit slot_args(Slot* slots) : slots_(slots) {}
+    const Slot& slot(int index) const { return slots_[argument_index(index)]; }
+    auto object(int index) const {
+        auto o = slot(index).o;
+        if (!o) throw script_error(error_kind::runtime_error, "argument not given");
+        return o;
+    }
+    Slot* slots_;
+};
+
 using method_work = method_result (*)(method_args& args);
 
 // The arguments of a call to a row with a direct form: every "i" of the format in its

@@ -117,15 +117,12 @@ private:
     bool exact_;
 };
 
-class parsed_args final : public method_args {
+class parsed_args final : public slot_args<arg_slot> {
 public:
-    parsed_args(PyObject* args, arg_slot* slots) : args_(args), slots_(slots) {}
+    parsed_args(PyObject* args, arg_slot* slots) : slot_args(slots), args_(args) {}
     parsed_args(const parsed_args&) = delete;
     parsed_args& operator=(const parsed_args&) = delete;
 
-    int32_t integer(int index) override { return slot(index).i; }
-    float real(int index) override { return slot(index).f; }
-    bool given(int index) override { return slot(index).o != nullptr; }
     std::string text(int index) override {
         std::string s;
         if (!object_text(object(index), s)) pending();
@@ -166,15 +163,7 @@ public:
     }
 
 private:
-    const arg_slot& slot(int index) const { return slots_[argument_index(index)]; }
-    PyObject* object(int index) const {
-        PyObject* o = slot(index).o;
-        if (!o) throw script_error(error_kind::runtime_error, "argument not given");
-        return o;
-    }
-
     PyObject* args_;  // the argument tuple, borrowed
-    arg_slot* slots_;
     PyThreadState* saved_ = nullptr;  // while the interpreter is released
     std::optional<list_reader> readers_[max_arguments];  // made on first use only
 };
