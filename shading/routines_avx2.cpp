@@ -222,6 +222,15 @@ void chain_rows(const float* x, const float* d, int lanes, int32_t len, float* r
 
 namespace {
 
+// (d + 2t) >> 2 per byte (op_laut in span_sse2.h).
+inline __m256i laut8(__m256i t, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i tl = _mm256_unpacklo_epi8(t, zero), th = _mm256_unpackhi_epi8(t, zero);
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_add_epi16(tl, tl)), 2);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_add_epi16(th, th)), 2);
+    return _mm256_packus_epi16(lo, hi);
+}
+
 // Eight pixels of a depth-tested routine from depth values z and texel coordinates u, v in
 // sixteenths (depth4 in routines_sse2.cpp): the pixels whose depth is below the buffer's
 // take the new depth and the texel (or the flat colour, or the texel blended 2:1 over the
@@ -244,11 +253,7 @@ inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m
         const __m256i idx = _mm256_or_si256(_mm256_unpacklo_epi16(c, zero), _mm256_slli_epi32(_mm256_unpackhi_epi16(c, zero), 9));
         const __m256i t = gather8(tex, idx);
         if constexpr (Op == depth_op::laut) {
-            // (d + 2t) >> 2 per byte (op_laut in span_sse2.h)
-            const __m256i tl = _mm256_unpacklo_epi8(t, zero), th = _mm256_unpackhi_epi8(t, zero);
-            const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(dc, zero), _mm256_add_epi16(tl, tl)), 2);
-            const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(dc, zero), _mm256_add_epi16(th, th)), 2);
-            store8(colour, _mm256_blendv_epi8(dc, _mm256_packus_epi16(lo, hi), pass));
+            store8(colour, _mm256_blendv_epi8(dc, laut8(t, dc), pass));
         } else {
             store8(colour, _mm256_blendv_epi8(dc, t, pass));
         }
@@ -290,6 +295,153 @@ int32_t keyed_coords(keyed_op op, uint32_t* d, const uint32_t* tex, uint32_t row
         case keyed_op::window: return keyed_at<keyed_op::window>(d, tex, rows, u, v, n, whole);
     }
     return 0;
+}
+
+namespace {
+
+// The next span's cache lines while this one is drawn: it lies a frame row below, where no
+// hardware prefetcher looks.
+inline void prefetch_words(const void* base, int64_t first, int32_t count) {
+    const char* p = static_cast<const char*>(base) + first * 4;
+    const char* e = p + static_cast<int64_t>(count) * 4;
+    for (; p < e; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+    _mm_prefetch(e - 1, _MM_HINT_T0);
+}
+
+// Eight texels at the word indices idx[0..7], read as scalars (no moves out of a vector).
+inline __m256i gather8_at(const uint32_t* base, const int32_t* idx) {
+    constexpr uint32_t m = 0x7FFFFFFFu;  // the top bit marks a row outside the texture
+    __m128i r0 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(idx[0]) & m]));
+    r0 = _mm_insert_epi32(r0, static_cast<int>(base[static_cast<uint32_t>(idx[1]) & m]), 1);
+    r0 = _mm_insert_epi32(r0, static_cast<int>(base[static_cast<uint32_t>(idx[2]) & m]), 2);
+    r0 = _mm_insert_epi32(r0, static_cast<int>(base[static_cast<uint32_t>(idx[3]) & m]), 3);
+    __m128i r1 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(idx[4]) & m]));
+    r1 = _mm_insert_epi32(r1, static_cast<int>(base[static_cast<uint32_t>(idx[5]) & m]), 1);
+    r1 = _mm_insert_epi32(r1, static_cast<int>(base[static_cast<uint32_t>(idx[6]) & m]), 2);
+    r1 = _mm_insert_epi32(r1, static_cast<int>(base[static_cast<uint32_t>(idx[7]) & m]), 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(r0), r1, 1);
+}
+
+// Eight pixels of a keyed routine from texel indices made by keyed_index_rows.
+template <keyed_op Op>
+inline void keyed_index8(uint32_t* d, const uint32_t* tex, const int32_t* at, __m256i on) {
+    const __m256i idx = load8(at);
+    const __m256i valid = _mm256_and_si256(_mm256_cmpgt_epi32(idx, _mm256_set1_epi32(-1)), on);
+    const __m256i t = gather8_at(tex, at);
+    const __m256i draw = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(static_cast<int>(key))), valid);
+    const __m256i dv = load8(d);
+    store8(d, _mm256_blendv_epi8(dv, apply8<Op>(t, dv), draw));
+}
+
+template <keyed_op Op>
+void keyed_spans_of(uint32_t* colour, const uint32_t* tex, const chained_spans& g) {
+    const int32_t* index = reinterpret_cast<const int32_t*>(g.rows);
+    for (int j = 0; j < g.m; ++j) {
+        if (j + 1 < g.m) prefetch_words(colour, g.first[j + 1], g.count[j + 1]);
+        uint32_t* d = colour + g.first[j];
+        const int32_t* row = index + j * g.stride;
+        const int32_t n = g.count[j];
+        for (int32_t k = 0; k < n; k += 8) keyed_index8<Op>(d + k, tex, row + k, lanes_before(n - k));
+    }
+}
+
+template <depth_op Op>
+void depth_spans_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const chained_spans& g) {
+    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
+    for (int j = 0; j < g.m; ++j) {
+        if (j + 1 < g.m) {
+            prefetch_words(depth, g.first[j + 1], g.count[j + 1]);
+            prefetch_words(colour, g.first[j + 1], g.count[j + 1]);
+        }
+        uint32_t* c = colour + g.first[j];
+        int32_t* dp = depth + g.first[j];
+        const int32_t* zrow = g.rows + j * g.stride;
+        const int32_t* irow = g.rows + (8 + j) * g.stride;
+        const int32_t n = g.count[j];
+        for (int32_t k = 0; k < n; k += 8) {
+            const __m256i z = load8(zrow + k);
+            const __m256i dz = load8(dp + k);
+            const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), lanes_before(n - k));
+            if (Op != depth_op::flat && _mm256_testz_si256(pass, pass)) continue;
+            store8(dp + k, _mm256_blendv_epi8(dz, z, pass));
+            const __m256i dc = load8(c + k);
+            if constexpr (Op == depth_op::flat) {
+                store8(c + k, _mm256_blendv_epi8(dc, f, pass));
+            } else {
+                const __m256i t = gather8_at(tex, irow + k);
+                store8(c + k, _mm256_blendv_epi8(dc, Op == depth_op::laut ? laut8(t, dc) : t, pass));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g) {
+    switch (op) {
+        case keyed_op::copy: return keyed_spans_of<keyed_op::copy>(colour, tex, g);
+        case keyed_op::mul: return keyed_spans_of<keyed_op::mul>(colour, tex, g);
+        case keyed_op::mulover: return keyed_spans_of<keyed_op::mulover>(colour, tex, g);
+        case keyed_op::window: return keyed_spans_of<keyed_op::window>(colour, tex, g);
+    }
+}
+
+void depth_spans(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
+                 const chained_spans& g) {
+    switch (op) {
+        case depth_op::normal: return depth_spans_of<depth_op::normal>(colour, depth, tex, flat, g);
+        case depth_op::laut: return depth_spans_of<depth_op::laut>(colour, depth, tex, flat, g);
+        case depth_op::flat: return depth_spans_of<depth_op::flat>(colour, depth, tex, flat, g);
+    }
+}
+
+void depth_index_rows(const float* x, const float* d, int lanes, int32_t len, int32_t* out, int64_t stride) {
+    __m256 z = _mm256_loadu_ps(x), u = _mm256_setzero_ps(), v = _mm256_setzero_ps();
+    const __m256 dz = _mm256_loadu_ps(d);
+    __m256 du = _mm256_setzero_ps(), dv = _mm256_setzero_ps();
+    const bool textured = lanes == 3;
+    if (textured) {
+        u = _mm256_loadu_ps(x + 8), v = _mm256_loadu_ps(x + 16);
+        du = _mm256_loadu_ps(d + 8), dv = _mm256_loadu_ps(d + 16);
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    float* rows = reinterpret_cast<float*>(out);
+    for (int32_t k = 0; k < len; k += 8) {
+        __m256 pz[8], pi[8];
+        for (int i = 0; i < 8; ++i) {
+            pz[i] = _mm256_castsi256_ps(_mm256_cvttps_epi32(z));
+            z = _mm256_add_ps(z, dz);
+            if (textured) {
+                // column and row floor(c / 16) mod 512 of the 16-bit clamp (depth_at8)
+                const __m256i c = _mm256_srli_epi16(
+                    _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
+                pi[i] = _mm256_castsi256_ps(
+                    _mm256_or_si256(_mm256_unpacklo_epi16(c, zero), _mm256_slli_epi32(_mm256_unpackhi_epi16(c, zero), 9)));
+                u = _mm256_add_ps(u, du);
+                v = _mm256_add_ps(v, dv);
+            }
+        }
+        transpose8_store(pz, rows, stride, k);
+        if (textured) transpose8_store(pi, rows + 8 * stride, stride, k);
+    }
+}
+
+void keyed_index_rows(const float* x, const float* d, int32_t len, uint32_t rows, int32_t* out, int64_t stride) {
+    __m256 u = _mm256_loadu_ps(x), v = _mm256_loadu_ps(x + 8);
+    const __m256 du = _mm256_loadu_ps(d), dv = _mm256_loadu_ps(d + 8);
+    const __m256i r = _mm256_set1_epi32(static_cast<int>(rows)), all = _mm256_set1_epi32(-1);
+    const __m256i off = _mm256_set1_epi32(INT32_MIN);
+    for (int32_t k = 0; k < len; k += 8) {
+        __m256 p[8];
+        for (int i = 0; i < 8; ++i) {
+            __m256i valid;
+            const __m256i idx = coord_index<9>(u, v, r, all, valid);
+            p[i] = _mm256_castsi256_ps(_mm256_or_si256(idx, _mm256_andnot_si256(valid, off)));
+            u = _mm256_add_ps(u, du);
+            v = _mm256_add_ps(v, dv);
+        }
+        transpose8_store(p, reinterpret_cast<float*>(out), stride, k);
+    }
 }
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {

@@ -227,6 +227,30 @@ struct chains_ahead {
         next = 1;
         return take(0, row);
     }
+    // Holds the spans from sp on, up to eight, that follow one another in the batch and that
+    // `takes` accepts, and has make(x, d, len, rows, stride) turn their running sums into
+    // rows (fill's x, d and len). Returns how many, for the caller to draw from the rows,
+    // or 0 where fewer than two would run together.
+    template <class Takes, class Make>
+    int hold_run(const plexo_span* sp, Takes takes, Make make) {
+        held_count = next = 0;
+        int m = 0;
+        for (const plexo_span* q = sp; q < end && m < chain_spans && q->count <= chain_capacity && takes(*q); ++q)
+            held[m++] = q;
+        if (m < 2) return 0;
+        held_count = next = m;
+        sums(make);
+        return m;
+    }
+    // The held spans' words and their rows as hold_run's make left them (one row a span).
+    avx2::chained_spans group() const {
+        avx2::chained_spans g{reinterpret_cast<const int32_t*>(&rows[0][0]), chain_stride, held_count, {}, {}};
+        for (int j = 0; j < held_count; ++j) {
+            g.first[j] = held[j]->first;
+            g.count[j] = held[j]->count;
+        }
+        return g;
+    }
     bool take(int j, const float* (&row)[L]) {
         for (int l = 0; l < L; ++l) row[l] = rows[l * chain_spans + j];
         return true;
@@ -237,6 +261,14 @@ struct chains_ahead {
     // The held spans' lanes (absent spans run a zero chain): each lane vector holds the
     // spans' values at one pixel, transposed into the spans' rows (avx2::chain_rows).
     void fill() {
+        sums([](const float* x, const float* d, int32_t len, float* out, int64_t stride) {
+            avx2::chain_rows(x, d, L, len, out, stride);
+        });
+    }
+    // make(x, d, len, rows, stride) with the held spans' first values and steps of the lanes
+    // w reads (x[l * 8 + j], d[l * 8 + j]) and their longest count rounded up to eight.
+    template <class Make>
+    void sums(Make make) {
         int32_t len = 0;
         for (int j = 0; j < held_count; ++j) len = std::max(len, held[j]->count);
         len = (len + 7) & ~7;
@@ -247,7 +279,7 @@ struct chains_ahead {
                 x[l][j] = held[j]->start[W::pick[l].index];
                 if (W::pick[l].offset) x[l][j] += d[l][j];  // the value after the pixel's step
             }
-        avx2::chain_rows(&x[0][0], &d[0][0], L, len, &rows[0][0], chain_stride);
+        make(&x[0][0], &d[0][0], len, &rows[0][0], chain_stride);
     }
 };
 
