@@ -345,36 +345,6 @@ void keyed_spans_of(uint32_t* colour, const uint32_t* tex, const chained_spans& 
     }
 }
 
-template <depth_op Op>
-void depth_spans_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const chained_spans& g) {
-    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
-    for (int j = 0; j < g.m; ++j) {
-        if (j + 1 < g.m) {
-            prefetch_words(depth, g.first[j + 1], g.count[j + 1]);
-            prefetch_words(colour, g.first[j + 1], g.count[j + 1]);
-        }
-        uint32_t* c = colour + g.first[j];
-        int32_t* dp = depth + g.first[j];
-        const int32_t* zrow = g.rows + j * g.stride;
-        const int32_t* irow = g.rows + (8 + j) * g.stride;
-        const int32_t n = g.count[j];
-        for (int32_t k = 0; k < n; k += 8) {
-            const __m256i z = load8(zrow + k);
-            const __m256i dz = load8(dp + k);
-            const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), lanes_before(n - k));
-            if (Op != depth_op::flat && _mm256_testz_si256(pass, pass)) continue;
-            store8(dp + k, _mm256_blendv_epi8(dz, z, pass));
-            const __m256i dc = load8(c + k);
-            if constexpr (Op == depth_op::flat) {
-                store8(c + k, _mm256_blendv_epi8(dc, f, pass));
-            } else {
-                const __m256i t = gather8_at(tex, irow + k);
-                store8(c + k, _mm256_blendv_epi8(dc, Op == depth_op::laut ? laut8(t, dc) : t, pass));
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g) {
@@ -383,46 +353,6 @@ void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chain
         case keyed_op::mul: return keyed_spans_of<keyed_op::mul>(colour, tex, g);
         case keyed_op::mulover: return keyed_spans_of<keyed_op::mulover>(colour, tex, g);
         case keyed_op::window: return keyed_spans_of<keyed_op::window>(colour, tex, g);
-    }
-}
-
-void depth_spans(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
-                 const chained_spans& g) {
-    switch (op) {
-        case depth_op::normal: return depth_spans_of<depth_op::normal>(colour, depth, tex, flat, g);
-        case depth_op::laut: return depth_spans_of<depth_op::laut>(colour, depth, tex, flat, g);
-        case depth_op::flat: return depth_spans_of<depth_op::flat>(colour, depth, tex, flat, g);
-    }
-}
-
-void depth_index_rows(const float* x, const float* d, int lanes, int32_t len, int32_t* out, int64_t stride) {
-    __m256 z = _mm256_loadu_ps(x), u = _mm256_setzero_ps(), v = _mm256_setzero_ps();
-    const __m256 dz = _mm256_loadu_ps(d);
-    __m256 du = _mm256_setzero_ps(), dv = _mm256_setzero_ps();
-    const bool textured = lanes == 3;
-    if (textured) {
-        u = _mm256_loadu_ps(x + 8), v = _mm256_loadu_ps(x + 16);
-        du = _mm256_loadu_ps(d + 8), dv = _mm256_loadu_ps(d + 16);
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    float* rows = reinterpret_cast<float*>(out);
-    for (int32_t k = 0; k < len; k += 8) {
-        __m256 pz[8], pi[8];
-        for (int i = 0; i < 8; ++i) {
-            pz[i] = _mm256_castsi256_ps(_mm256_cvttps_epi32(z));
-            z = _mm256_add_ps(z, dz);
-            if (textured) {
-                // column and row floor(c / 16) mod 512 of the 16-bit clamp (depth_at8)
-                const __m256i c = _mm256_srli_epi16(
-                    _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
-                pi[i] = _mm256_castsi256_ps(
-                    _mm256_or_si256(_mm256_unpacklo_epi16(c, zero), _mm256_slli_epi32(_mm256_unpackhi_epi16(c, zero), 9)));
-                u = _mm256_add_ps(u, du);
-                v = _mm256_add_ps(v, dv);
-            }
-        }
-        transpose8_store(pz, rows, stride, k);
-        if (textured) transpose8_store(pi, rows + 8 * stride, stride, k);
     }
 }
 

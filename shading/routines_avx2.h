@@ -64,11 +64,10 @@ enum class depth_op { normal, laut, flat };
 int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,
                      const float* u, const float* v, int32_t n, bool whole);
 
-// Up to eight spans whose running sums keyed_index_rows or depth_index_rows made together
-// (span j's rows from row j of `rows` on), to be drawn one after another in that order:
-// span j covers words first[j] .. first[j] + count[j] - 1 (count at least 1) of the
-// buffers it writes, and the words up to count[j] rounded up to eight lie inside their
-// allocations.
+// Up to eight spans of a keyed routine whose texel indices keyed_index_rows made together
+// (span j's in row j of `rows`), to be drawn one after another in that order: span j
+// covers words first[j] .. first[j] + count[j] - 1 (count at least 1) of the colour
+// buffer, and the words up to count[j] rounded up to eight lie inside its allocation.
 struct chained_spans {
     const int32_t* rows;
     int64_t stride;
@@ -84,14 +83,6 @@ struct chained_spans {
 void keyed_index_rows(const float* x, const float* d, int32_t len, uint32_t rows, int32_t* out, int64_t stride);
 // The keyed routines (keyed_coords) over every span of such a group, in order.
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);
-
-// The running sums of a depth-tested routine's lanes for eight spans at once (x, d and len
-// as chain_rows; lanes 1: z, 3: z, u, v), each pixel's turned into what depth_coords makes
-// of them: row j (out + j * stride) gets span j's trunc(z), row 8 + j its texel indices.
-void depth_index_rows(const float* x, const float* d, int lanes, int32_t len, int32_t* out, int64_t stride);
-// The depth-tested routines (depth_coords) over every span of such a group, in order.
-void depth_spans(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
-                 const chained_spans& g);
 
 // The running sums of eight spans at once: for lane l < lanes (1 to 3), x[l * 8 + j] and
 // d[l * 8 + j] are span j's first value and step; row l * 8 + j (rows + (l * 8 + j) * stride)

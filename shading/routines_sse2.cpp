@@ -14,9 +14,9 @@
 //    instead (chains_ahead, walk_chained in span_sse2.h; not "shaderrumput" and
 //    "shaderkristal", whose dither word runs from pixel to pixel): the sums of up to
 //    eight spans are made together, and each span is then drawn from them, eight pixels
-//    at a time, by the AVX2 kernels. A run of such spans that follow one another in the
-//    batch (the rows of one polygon) goes to the group kernels in one call, the sums turned
-//    into texel indices (and depths) as they are made (spans(), hold_run).
+//    at a time, by the AVX2 kernels. For the keyed routines a run of such spans that follow
+//    one another in the batch (the rows of one polygon) goes to a group kernel in one call,
+//    the sums turned into texel indices as they are made (keyed_drawer::spans, hold_run).
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
 // (nothing to draw, the reference form, or go), span() draws one span. sse2::X draws a
 // single span with it; the rasteriser hands a whole draw's spans to the batch form
@@ -879,36 +879,6 @@ struct depth_drawer {
         return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels;
     }
     chains_ahead<depth_pixels<K>> ahead;
-
-    // At the AVX2 level, the batch's runs of spans that take the running sum go to the
-    // group kernel together, their lanes made into depths and texel indices as they are
-    // summed; every other span through span().
-    void spans(const plexo_span* sp, int32_t count) {
-        for (int32_t i = 0; i < count;) {
-            const int m = dithered ? 0
-                                   : ahead.hold_run(
-                                         sp + i, [this](const plexo_span& q) { return groups(q); },
-                                         [](const float* x, const float* d, int32_t len, float* out, int64_t stride) {
-                                             avx2::depth_index_rows(x, d, depth_pixels<K>::lanes, len,
-                                                                    reinterpret_cast<int32_t*>(out), stride);
-                                         });
-            if (m == 0) {
-                span(sp[i++]);
-                continue;
-            }
-            constexpr avx2::depth_op op = K == depth_kind::laut   ? avx2::depth_op::laut
-                                          : K == depth_kind::flat ? avx2::depth_op::flat
-                                                                  : avx2::depth_op::normal;
-            avx2::depth_spans(op, ds.colour, ds.depth, ds.tex, ds.flat, ahead.group());
-            i += m;
-        }
-    }
-    // Whether span() would walk q with the chained running sum, with room for whole groups
-    // of eight (shorter spans walk faster on their own, measured).
-    bool groups(const plexo_span& q) const {
-        return q.count >= chain_shortest && runs(q) &&
-               q.first + ((static_cast<int64_t>(q.count) + 7) & ~int64_t(7)) <= room && !lanes_exact<depth_pixels<K>>(&q);
-    }
 
     void finish(plexo_context& ctx) {
         if constexpr (K == depth_kind::rumput || K == depth_kind::kristal) ctx.vary[PLEXO_VARY_DITHER] = ds.dither;
