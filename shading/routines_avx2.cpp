@@ -11,6 +11,7 @@
 #include "shading/routines_avx2.h"
 
 #include <immintrin.h>
+#include <algorithm>
 #include <utility>
 
 namespace plexo::avx2 {
@@ -275,6 +276,63 @@ int32_t depth_at(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t
 }
 
 }  // namespace
+
+namespace {
+
+// Lane `index` of pixels k .. k + 3 of both spans of p (p[i]: span a's lane vector of
+// pixel k + i in the low half, span b's in the high half), as [a's four | b's four].
+template <int index>
+inline __m256 four_of(const __m256* p) {
+    if constexpr (index == 0) return _mm256_shuffle_ps(_mm256_unpacklo_ps(p[0], p[1]), _mm256_unpacklo_ps(p[2], p[3]), 0x44);
+    else if constexpr (index == 2) return _mm256_shuffle_ps(_mm256_unpackhi_ps(p[0], p[1]), _mm256_unpackhi_ps(p[2], p[3]), 0x44);
+    else return _mm256_shuffle_ps(_mm256_unpackhi_ps(p[0], p[1]), _mm256_unpackhi_ps(p[2], p[3]), 0xEE);
+}
+
+// Lane `index` of pixels k .. k + 7 (from p[0..7]), span a's in lo and span b's in hi.
+template <int index>
+inline void eight_of(const __m256* p, __m256& lo, __m256& hi) {
+    const __m256 first = four_of<index>(p), second = four_of<index>(p + 4);
+    lo = _mm256_permute2f128_ps(first, second, 0x20);
+    hi = _mm256_permute2f128_ps(first, second, 0x31);
+}
+
+template <depth_op Op>
+void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const running_spans& s) {
+    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
+    const int b = s.m - 1;  // with one span, its sums run in both halves
+    __m256 acc = _mm256_setr_m128(_mm_loadu_ps(s.start[0]), _mm_loadu_ps(s.start[b]));
+    const __m256 step = _mm256_setr_m128(_mm_loadu_ps(s.step[0]), _mm_loadu_ps(s.step[b]));
+    const int32_t n = std::max(s.count[0], s.count[b]);
+    for (int32_t k = 0; k < n; k += 8) {
+        __m256 p[9];  // pixels k .. k + 8
+        p[0] = acc;
+        for (int i = 1; i < 9; ++i) p[i] = _mm256_add_ps(p[i - 1], step);
+        acc = p[8];
+        __m256 z[2], u[2], v[2];
+        eight_of<0>(p, z[0], z[1]);
+        if constexpr (Op != depth_op::flat) {
+            eight_of<2>(p + 1, u[0], u[1]);
+            eight_of<3>(p + 1, v[0], v[1]);
+        } else {
+            u[0] = u[1] = v[0] = v[1] = z[0];
+        }
+        for (int j = 0; j <= b; ++j)
+            if (k < s.count[j])
+                depth_at8<Op>(colour + s.first[j] + k, depth + s.first[j] + k, tex, f, z[j], u[j], v[j],
+                              lanes_before(s.count[j] - k));
+    }
+}
+
+}  // namespace
+
+void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
+                   const running_spans& s) {
+    switch (op) {
+        case depth_op::normal: return depth_running_of<depth_op::normal>(colour, depth, tex, flat, s);
+        case depth_op::laut: return depth_running_of<depth_op::laut>(colour, depth, tex, flat, s);
+        case depth_op::flat: return depth_running_of<depth_op::flat>(colour, depth, tex, flat, s);
+    }
+}
 
 int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,
                      const float* u, const float* v, int32_t n, bool whole) {

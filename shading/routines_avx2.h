@@ -84,6 +84,23 @@ void keyed_index_rows(const float* x, const float* d, int32_t len, uint32_t rows
 // The keyed routines (keyed_coords) over every span of such a group, in order.
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);
 
+// One or two spans of a depth-tested routine (m), walked together: their running sums
+// (start and step of each, lanes as in plexo_span) advance in the two halves of one
+// vector, so that the two chains of additions overlap. Span j covers words first[j] ..
+// first[j] + count[j] - 1 (count at least 1) of colour and depth; the words up to count
+// rounded up to eight lie inside their allocations, and the two spans' share none.
+struct running_spans {
+    int m;
+    int64_t first[2];
+    int32_t count[2];
+    const float* start[2];
+    const float* step[2];
+};
+// The depth-tested routines (depth_coords) over such spans, pixel k of each from its own
+// running sum: z after k steps, u and v after k + 1.
+void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
+                   const running_spans& s);
+
 // The running sums of eight spans at once: for lane l < lanes (1 to 3), x[l * 8 + j] and
 // d[l * 8 + j] are span j's first value and step; row l * 8 + j (rows + (l * 8 + j) * stride)
 // gets the values of pixels 0 .. len - 1 (len a multiple of eight), each the previous plus

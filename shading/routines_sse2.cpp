@@ -880,6 +880,38 @@ struct depth_drawer {
     }
     chains_ahead<depth_pixels<K>> ahead;
 
+    // At the AVX2 level two spans after one another that would take walk_running go
+    // through the AVX2 kernel together (avx2::depth_running) where no word of one is a word
+    // of the other (the rows of a polygon), their running sums in the halves of one vector.
+    // The dither word of "shaderrumput" and "shaderkristal" runs through the pixels in
+    // order, so theirs go one by one.
+    void spans(const plexo_span* sp, int32_t count) {
+        for (int32_t i = 0; i < count;) {
+            if (textured && !dithered && wide && i + 1 < count && pairs(sp[i]) && pairs(sp[i + 1]) && apart(sp[i], sp[i + 1])) {
+                const avx2::running_spans two{2,
+                                              {sp[i].first, sp[i + 1].first},
+                                              {sp[i].count, sp[i + 1].count},
+                                              {sp[i].start, sp[i + 1].start},
+                                              {sp[i].step, sp[i + 1].step}};
+                constexpr avx2::depth_op op = K == depth_kind::laut   ? avx2::depth_op::laut
+                                              : K == depth_kind::flat ? avx2::depth_op::flat
+                                                                      : avx2::depth_op::normal;
+                avx2::depth_running(op, ds.colour, ds.depth, ds.tex, ds.flat, two);
+                i += 2;
+                continue;
+            }
+            span(sp[i++]);
+        }
+    }
+    // Whether span() would hand q to the running sum (inside the buffers, no exact
+    // progression, not held by a chained group), with room for whole groups of eight.
+    bool pairs(const plexo_span& q) const {
+        return runs(q) && tail_end(q) <= room && !ahead.holds(&q) &&
+               !lanes_exact<depth_pixels<K>>(&q);
+    }
+    static int64_t tail_end(const plexo_span& q) { return q.first + ((static_cast<int64_t>(q.count) + 7) & ~int64_t(7)); }
+    static bool apart(const plexo_span& a, const plexo_span& b) { return tail_end(a) <= b.first || tail_end(b) <= a.first; }
+
     void finish(plexo_context& ctx) {
         if constexpr (K == depth_kind::rumput || K == depth_kind::kristal) ctx.vary[PLEXO_VARY_DITHER] = ds.dither;
     }

@@ -158,6 +158,15 @@ constexpr int32_t exact_min_count = 16;
 template <class W>
 inline bool lanes_exact(const plexo_span* sp) {
     if (sp->count < exact_min_count) return false;
+    // First from the steps alone, cheaply: a step of b significant bits (m * 2^e, m odd)
+    // is at least 2^(e + b - 1), and n of them must stay below 2^(24 + e). (Turning a span
+    // away here is always safe: the running sum is the reference's own order.)
+    for (int l = 0; l < W::lanes; ++l) {
+        const uint32_t bits = std::bit_cast<uint32_t>(sp->step[W::pick[l].index]);
+        if ((bits << 1) == 0) continue;  // +0 or -0
+        const int b = 24 - std::countr_zero((bits & 0x7FFFFFu) | 0x800000u);
+        if (static_cast<uint64_t>(sp->count) >> (25 - b)) return false;
+    }
     for (int l = 0; l < W::lanes; ++l)
         if (!exact_progression(sp->start[W::pick[l].index], sp->step[W::pick[l].index], sp->count)) return false;
     return true;
