@@ -884,30 +884,40 @@ struct depth_drawer {
     // through the AVX2 kernel together (avx2::depth_running) where no word of one is a word
     // of the other (the rows of a polygon), their running sums in the halves of one vector.
     // The dither word of "shaderrumput" and "shaderkristal" runs through the pixels in
-    // order, so theirs go one by one.
+    // order, so theirs go one by one; "shaderflat" (z alone) is faster from the chained
+    // rows (measured).
     void spans(const plexo_span* sp, int32_t count) {
+        if (!textured || dithered || !wide) {
+            for (int32_t i = 0; i < count; ++i) span(sp[i]);
+            return;
+        }
+        bool next = count > 0 && pairs(sp[0]);
         for (int32_t i = 0; i < count;) {
-            if (textured && !dithered && wide && i + 1 < count && pairs(sp[i]) && pairs(sp[i + 1]) && apart(sp[i], sp[i + 1])) {
+            const bool a = next;  // sp[i]'s
+            next = i + 1 < count && pairs(sp[i + 1]);
+            if (a && next && apart(sp[i], sp[i + 1])) {
                 const avx2::running_spans two{2,
                                               {sp[i].first, sp[i + 1].first},
                                               {sp[i].count, sp[i + 1].count},
                                               {sp[i].start, sp[i + 1].start},
                                               {sp[i].step, sp[i + 1].step}};
-                constexpr avx2::depth_op op = K == depth_kind::laut   ? avx2::depth_op::laut
-                                              : K == depth_kind::flat ? avx2::depth_op::flat
-                                                                      : avx2::depth_op::normal;
+                constexpr avx2::depth_op op = K == depth_kind::laut ? avx2::depth_op::laut : avx2::depth_op::normal;
                 avx2::depth_running(op, ds.colour, ds.depth, ds.tex, ds.flat, two);
                 i += 2;
+                next = i < count && pairs(sp[i]);
                 continue;
             }
             span(sp[i++]);
         }
     }
-    // Whether span() would hand q to the running sum (inside the buffers, no exact
-    // progression, not held by a chained group), with room for whole groups of eight.
+    // Whether spans() may pair q with a neighbour: inside the buffers, not held by a chained
+    // group, and with room for whole groups of eight. A short exact progression pairs too
+    // (its running sum is the same, and the test costs more than walk_exact saves there);
+    // from exact_pair_limit pixels on walk_exact draws one faster (measured).
+    static constexpr int32_t exact_pair_limit = 64;
     bool pairs(const plexo_span& q) const {
-        return runs(q) && tail_end(q) <= room && !ahead.holds(&q) &&
-               !lanes_exact<depth_pixels<K>>(&q);
+        return runs(q) && !ahead.holds(&q) && tail_end(q) <= room &&
+               (q.count < exact_pair_limit || !lanes_exact<depth_pixels<K>>(&q));
     }
     static int64_t tail_end(const plexo_span& q) { return q.first + ((static_cast<int64_t>(q.count) + 7) & ~int64_t(7)); }
     static bool apart(const plexo_span& a, const plexo_span& b) { return tail_end(a) <= b.first || tail_end(b) <= a.first; }
