@@ -9,6 +9,7 @@
 // anonymous namespace, and nothing from the shared headers is used, so that no inline
 // function compiled for AVX2 can stand in for another file's copy. !!!
 #include "shading/routines_avx2.h"
+#include "shading/dither_bits.h"
 
 #include <immintrin.h>
 #include <algorithm>
@@ -332,6 +333,81 @@ void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t
         case depth_op::laut: return depth_running_of<depth_op::laut>(colour, depth, tex, flat, s);
         case depth_op::flat: return depth_running_of<depth_op::flat>(colour, depth, tex, flat, s);
     }
+}
+
+namespace {
+
+// Eight pixels of "shaderkristal" (depth4 in routines_sse2.cpp, eight lanes): the passing
+// pixels take the dither bits of both groups of four in turn (dither_bits.h), their column
+// shifted by one plus the bit; depth, colour and accumulation are written where they pass.
+inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, __m256 zf, __m256 u,
+                     __m256 v, __m256i on, uint32_t& dither) {
+    const __m256i z = _mm256_cvttps_epi32(zf);
+    const __m256i dz = load8(depth);
+    const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    if (mask == 0) return;
+    const int lo = mask & 15, hi = mask >> 4;
+    const __m128i bits_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(lo << 4) | (dither >> 28)]));
+    dither = span::dither_after(dither, lo);
+    const __m128i bits_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(hi << 4) | (dither >> 28)]));
+    dither = span::dither_after(dither, hi);
+    const __m256i bits = _mm256_inserti128_si256(_mm256_castsi128_si256(bits_lo), bits_hi, 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c = _mm256_srli_epi16(
+        _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
+    const __m256i col = _mm256_and_si256(_mm256_add_epi32(_mm256_unpacklo_epi16(c, zero), _mm256_add_epi32(bits, _mm256_set1_epi32(1))),
+                                         _mm256_set1_epi32(511));
+    const __m256i t = gather8(tex, _mm256_or_si256(col, _mm256_slli_epi32(_mm256_unpackhi_epi16(c, zero), 9)));
+    store8(depth, _mm256_blendv_epi8(dz, z, pass));
+    store8(colour, _mm256_blendv_epi8(load8(colour), t, pass));
+    const __m256i green = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), _mm256_set1_epi32(255)), 4);
+    store8(acc, _mm256_add_epi32(load8(acc), _mm256_and_si256(pass, green)));
+}
+
+}  // namespace
+
+void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
+                  const float* step, int32_t n, bool exact, uint32_t& dither) {
+    uint32_t d = dither;
+    if (exact) {
+        // z = z0 + k dz, u and v one step on (lanes 0, 2, 3), eight pixels rising by 8 d.
+        const __m256 k8 = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 dz = _mm256_set1_ps(step[0]), du = _mm256_set1_ps(step[2]), dv = _mm256_set1_ps(step[3]);
+        const __m256 k8u = _mm256_add_ps(k8, _mm256_set1_ps(1.0f));
+        __m256 z = _mm256_add_ps(_mm256_set1_ps(start[0]), _mm256_mul_ps(k8, dz));
+        __m256 u = _mm256_add_ps(_mm256_set1_ps(start[2]), _mm256_mul_ps(k8u, du));
+        __m256 v = _mm256_add_ps(_mm256_set1_ps(start[3]), _mm256_mul_ps(k8u, dv));
+        const __m256 eight = _mm256_set1_ps(8.0f);
+        const __m256 dz8 = _mm256_mul_ps(dz, eight), du8 = _mm256_mul_ps(du, eight), dv8 = _mm256_mul_ps(dv, eight);
+        for (int32_t k = 0; k < n; k += 8) {
+            kristal8(colour + k, depth + k, acc + k, tex, z, u, v, lanes_before(n - k), d);
+            z = _mm256_add_ps(z, dz8);
+            u = _mm256_add_ps(u, du8);
+            v = _mm256_add_ps(v, dv8);
+        }
+    } else {
+        // The running sum, pixel after pixel (lanes as four-float vectors), taken apart
+        // eight pixels at a time: z from pixels k .. k + 7, u and v from k + 1 .. k + 8.
+        __m128 a = _mm_loadu_ps(start);
+        const __m128 s = _mm_loadu_ps(step);
+        for (int32_t k = 0; k < n; k += 8) {
+            __m128 p[9];
+            p[0] = a;
+            for (int i = 1; i < 9; ++i) p[i] = _mm_add_ps(p[i - 1], s);
+            a = p[8];
+            __m256 q[4], r[4];
+            for (int j = 0; j < 4; ++j) {
+                q[j] = _mm256_setr_m128(p[j], p[j + 4]);
+                r[j] = _mm256_setr_m128(p[j + 1], p[j + 5]);
+            }
+            const __m256 z = _mm256_shuffle_ps(_mm256_unpacklo_ps(q[0], q[1]), _mm256_unpacklo_ps(q[2], q[3]), 0x44);
+            const __m256 h01 = _mm256_unpackhi_ps(r[0], r[1]), h23 = _mm256_unpackhi_ps(r[2], r[3]);
+            kristal8(colour + k, depth + k, acc + k, tex, z, _mm256_shuffle_ps(h01, h23, 0x44),
+                     _mm256_shuffle_ps(h01, h23, 0xEE), lanes_before(n - k), d);
+        }
+    }
+    dither = d;
 }
 
 int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,

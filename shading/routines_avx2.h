@@ -101,6 +101,14 @@ struct running_spans {
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
                    const running_spans& s);
 
+// "shaderkristal" over a span of n pixels (colour, depth and accumulation at its first),
+// from its lanes' start and step (as plexo_span): the running sum, or with `exact` (the
+// caller has found its lanes exact progressions) the values start + k * step; the dither
+// word as the pixels take it. The words up to n rounded up to eight lie inside the
+// allocations.
+void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
+                  const float* step, int32_t n, bool exact, uint32_t& dither);
+
 // The running sums of eight spans at once: for lane l < lanes (1 to 3), x[l * 8 + j] and
 // d[l * 8 + j] are span j's first value and step; row l * 8 + j (rows + (l * 8 + j) * stride)
 // gets the values of pixels 0 .. len - 1 (len a multiple of eight), each the previous plus

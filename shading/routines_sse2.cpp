@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <bit>
 #include <type_traits>
+#include "shading/dither_bits.h"
 #include "shading/routines.h"
 #include "shading/routines_avx2.h"
 #include "shading/span_sse2.h"
@@ -678,23 +679,6 @@ struct prewindow_drawer {
 
 enum class depth_kind { normal, laut, flat, rumput, kristal };
 
-// The dither bits of the passing pixels of one group of four: the j-th passing pixel takes
-// bit 31 - j of the dither word. Indexed by (pass mask << 4) | top four bits of the word.
-struct kristal_bits {
-    alignas(16) int32_t lane[256][4];
-    kristal_bits() {
-        for (int m = 0; m < 16; ++m)
-            for (int top = 0; top < 16; ++top) {
-                int rank = 0;
-                for (int j = 0; j < 4; ++j) {
-                    int b = 0;
-                    if (m & (1 << j)) b = (top >> (3 - rank++)) & 1;
-                    lane[(m << 4) | top][j] = b;
-                }
-            }
-    }
-};
-const kristal_bits kristal_table;
 
 template <depth_kind K>
 struct depth_span {
@@ -770,10 +754,9 @@ inline void depth4(depth_span<K>& ds, int32_t p, __m128 zf, __m128 u, __m128 v, 
         } else {
             if constexpr (K == depth_kind::kristal) {
                 const __m128i bits = _mm_load_si128(
-                    reinterpret_cast<const __m128i*>(kristal_table.lane[(mask << 4) | (ds.dither >> 28)]));
+                    reinterpret_cast<const __m128i*>(dither_table.lane[(mask << 4) | (ds.dither >> 28)]));
                 col = _mm_and_si128(_mm_add_epi32(col, _mm_add_epi32(bits, _mm_set1_epi32(1))), _mm_set1_epi32(511));
-                const int r = (0x4332322132212110ull >> (4 * mask)) & 15;  // bits set in mask
-                ds.dither = (ds.dither << r) | (ds.dither >> ((32 - r) & 31));
+                ds.dither = dither_after(ds.dither, mask);
             }
             const __m128i t = gather4(ds.tex, _mm_or_si128(row, col));
             storeu(ds.depth + p, select(pass, z, dz));
@@ -828,6 +811,7 @@ struct depth_drawer {
     // ahead and the AVX2 kernel serve the others.
     static constexpr bool dithered = K == depth_kind::rumput || K == depth_kind::kristal;
     bool wide;
+    bool wide_kristal;  // "shaderkristal"'s spans through its AVX2 kernel, in order
     depth_span<K> ds;
     int64_t pixels;  // words every buffer the routine indexes by pixel holds
     int64_t room;    // words from their starts to the nearest end of their allocations
@@ -846,6 +830,7 @@ struct depth_drawer {
         if (accum) shared = shared || overlap(ab, dst) || overlap(ab, zb) || overlap(ab, tex);
         if (shared) return ready::reference;
         wide = !dithered && fast_simd() == simd_level::avx2;
+        wide_kristal = K == depth_kind::kristal && fast_simd() == simd_level::avx2;
         ds = {words(dst), reinterpret_cast<int32_t*>(zb.data), words(tex), words(ab), ctx.vary[PLEXO_VARY_COLOR],
               ctx.vary[PLEXO_VARY_DITHER], dst.size / 4};
         pixels = std::min(dst.size, zb.size) / 4;
@@ -861,6 +846,11 @@ struct depth_drawer {
         if (sp.first < 0 || static_cast<int64_t>(sp.first) + sp.count > pixels) return;
         depth_pixels<K> w{ds, sp.first, wide};
         if constexpr (dithered) {
+            if (wide_kristal && sp.first + ((static_cast<int64_t>(sp.count) + 7) & ~int64_t(7)) <= room) {
+                avx2::kristal_span(ds.colour + sp.first, ds.depth + sp.first, ds.acc + sp.first, ds.tex, sp.start,
+                                   sp.step, sp.count, lanes_exact<depth_pixels<K>>(&sp), ds.dither);
+                return;
+            }
             walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
             ds.dither = w.ds.dither;
         } else {
