@@ -14,9 +14,13 @@
 //    instead (chains_ahead, walk_chained in span_sse2.h; not "shaderrumput" and
 //    "shaderkristal", whose dither word runs from pixel to pixel): the sums of up to
 //    eight spans are made together, and each span is then drawn from them, eight pixels
-//    at a time, by the AVX2 kernels. For the keyed routines a run of such spans that follow
-//    one another in the batch (the rows of one polygon) goes to a group kernel in one call,
-//    the sums turned into texel indices as they are made (keyed_drawer::spans, hold_run).
+//    at a time, by the AVX2 kernels. Three forms of it go further at that level:
+//    the keyed routines hand a run of such spans that follow one another in the batch (the
+//    rows of one polygon) to a group kernel in one call, the sums turned into texel
+//    indices as they are made (keyed_drawer::spans, hold_run); "shadernormal" and
+//    "shaderlaut" walk two neighbouring spans that share no word together, their sums in
+//    the halves of one vector (depth_drawer::spans); "shaderkristal" draws each span, in
+//    order, through its own eight-pixel kernel (avx2::kristal_span).
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
 // (nothing to draw, the reference form, or go), span() draws one span. sse2::X draws a
 // single span with it; the rasteriser hands a whole draw's spans to the batch form
