@@ -12,6 +12,7 @@
 #include "shading/dither_bits.h"
 
 #include <immintrin.h>
+#include <bit>
 #include <algorithm>
 #include <utility>
 
@@ -367,9 +368,97 @@ inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint
 
 }  // namespace
 
-void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
-                  const float* step, int32_t n, bool exact, uint32_t& dither) {
-    uint32_t d = dither;
+
+namespace {
+
+// "shaderrumput"'s state between groups of eight: a texel spilled onto the next group's
+// first pixel (its left neighbour's), not yet written.
+struct rumput_state {
+    uint32_t* colour;  // the colour buffer, `pixels` words
+    int64_t pixels;
+    uint32_t dither;
+    bool carry = false;
+    uint32_t carry_texel = 0;
+};
+
+// Eight pixels p .. p + 7 of "shaderrumput" (depth1 in routines_sse2.cpp, in the pixels'
+// order): every passing pixel writes its texel, and one whose dither bit is set (the
+// bits as "shaderkristal" takes them) spills it onto both neighbours and onto the pixels
+// 320 and 640 before it. So pixel j ends with the texel of j + 1 where that one spills,
+// else its own where it passes, else that of j - 1 where that one spills. No spilled write
+// outside the eight meets another write of the group; the one onto p + 8 waits for the
+// next group (st.carry).
+inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64_t p, __m256 zf, __m256 u, __m256 v,
+                    __m256i on) {
+    uint32_t* colour = st.colour;
+    const __m256i z = _mm256_cvttps_epi32(zf);
+    const __m256i dz = load8(depth + p);
+    const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    const bool carried = st.carry;
+    st.carry = false;
+    if (mask == 0) {
+        if (carried) colour[p] = st.carry_texel;
+        return;
+    }
+    const int lo = mask & 15, hi = mask >> 4;
+    const __m128i bits_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(lo << 4) | (st.dither >> 28)]));
+    st.dither = span::dither_after(st.dither, lo);
+    const __m128i bits_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(hi << 4) | (st.dither >> 28)]));
+    st.dither = span::dither_after(st.dither, hi);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i spill = _mm256_sub_epi32(zero, _mm256_inserti128_si256(_mm256_castsi128_si256(bits_lo), bits_hi, 1));
+    const __m256i c16 = _mm256_srli_epi16(
+        _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
+    const __m256i t = gather8(tex, _mm256_or_si256(_mm256_unpacklo_epi16(c16, zero), _mm256_slli_epi32(_mm256_unpackhi_epi16(c16, zero), 9)));
+    store8(depth + p, _mm256_blendv_epi8(dz, z, pass));
+    // The neighbours' spills: lanes moved up one (lane 0 from the carry) and down one.
+    const __m256i up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6), down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
+    const __m256i lane0 = _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0), lane7 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1);
+    const __m256i left_spill = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(spill, up),
+                                                  _mm256_set1_epi32(carried ? -1 : 0), lane0);
+    const __m256i left_t = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(t, up),
+                                              _mm256_set1_epi32(static_cast<int>(st.carry_texel)), lane0);
+    const __m256i right_spill = _mm256_andnot_si256(lane7, _mm256_permutevar8x32_epi32(spill, down));
+    const __m256i right_t = _mm256_permutevar8x32_epi32(t, down);
+    const __m256i dc = load8(colour + p);
+    __m256i c = _mm256_blendv_epi8(dc, left_t, left_spill);
+    c = _mm256_blendv_epi8(c, t, pass);
+    c = _mm256_blendv_epi8(c, right_t, right_spill);
+    store8(colour + p, _mm256_blendv_epi8(dc, c, on));
+    const int spills = _mm256_movemask_ps(_mm256_castsi256_ps(spill));
+    if (spills == 0) return;
+    if (p >= 640) {  // the words 320 and 640 before lie inside the buffer: one select each
+        store8(colour + p - 320, _mm256_blendv_epi8(load8(colour + p - 320), t, spill));
+        store8(colour + p - 640, _mm256_blendv_epi8(load8(colour + p - 640), t, spill));
+    } else {
+        alignas(32) uint32_t tj[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tj), t);
+        for (int j = 0; j < 8; ++j)
+            if (spills & (1 << j))
+                for (int64_t o : {p + j - 320, p + j - 640})
+                    if (o >= 0) colour[o] = tj[j];
+    }
+    if (p >= 1) colour[p - 1] = (spills & 1) ? static_cast<uint32_t>(_mm256_cvtsi256_si32(t)) : colour[p - 1];
+    const int on_mask = _mm256_movemask_ps(_mm256_castsi256_ps(on));
+    const int edge = spills & ~(on_mask >> 1);  // spilling lanes whose right neighbour is past the eight or off
+    if (edge == 0) return;
+    const int j = std::countr_zero(static_cast<unsigned>(edge));
+    if (p + j + 1 >= st.pixels) return;
+    alignas(32) uint32_t tj[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tj), t);
+    if (j == 7) {
+        st.carry = true;
+        st.carry_texel = tj[7];
+    } else {
+        colour[p + j + 1] = tj[j];
+    }
+}
+
+// A span's lanes eight pixels at a time, as "shaderkristal"'s kernel walks them, handed to
+// pixels(k, z, u, v, on).
+template <class Pixels>
+inline void walk8(const float* start, const float* step, int32_t n, bool exact, Pixels pixels) {
     if (exact) {
         // z = z0 + k dz, u and v one step on (lanes 0, 2, 3), eight pixels rising by 8 d.
         const __m256 k8 = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -381,33 +470,52 @@ void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_
         const __m256 eight = _mm256_set1_ps(8.0f);
         const __m256 dz8 = _mm256_mul_ps(dz, eight), du8 = _mm256_mul_ps(du, eight), dv8 = _mm256_mul_ps(dv, eight);
         for (int32_t k = 0; k < n; k += 8) {
-            kristal8(colour + k, depth + k, acc + k, tex, z, u, v, lanes_before(n - k), d);
+            pixels(k, z, u, v, lanes_before(n - k));
             z = _mm256_add_ps(z, dz8);
             u = _mm256_add_ps(u, du8);
             v = _mm256_add_ps(v, dv8);
         }
-    } else {
-        // The running sum, pixel after pixel (lanes as four-float vectors), taken apart
-        // eight pixels at a time: z from pixels k .. k + 7, u and v from k + 1 .. k + 8.
-        __m128 a = _mm_loadu_ps(start);
-        const __m128 s = _mm_loadu_ps(step);
-        for (int32_t k = 0; k < n; k += 8) {
-            __m128 p[9];
-            p[0] = a;
-            for (int i = 1; i < 9; ++i) p[i] = _mm_add_ps(p[i - 1], s);
-            a = p[8];
-            __m256 q[4], r[4];
-            for (int j = 0; j < 4; ++j) {
-                q[j] = _mm256_setr_m128(p[j], p[j + 4]);
-                r[j] = _mm256_setr_m128(p[j + 1], p[j + 5]);
-            }
-            const __m256 z = _mm256_shuffle_ps(_mm256_unpacklo_ps(q[0], q[1]), _mm256_unpacklo_ps(q[2], q[3]), 0x44);
-            const __m256 h01 = _mm256_unpackhi_ps(r[0], r[1]), h23 = _mm256_unpackhi_ps(r[2], r[3]);
-            kristal8(colour + k, depth + k, acc + k, tex, z, _mm256_shuffle_ps(h01, h23, 0x44),
-                     _mm256_shuffle_ps(h01, h23, 0xEE), lanes_before(n - k), d);
-        }
+        return;
     }
+    // The running sum, pixel after pixel (lanes as four-float vectors), taken apart eight
+    // pixels at a time: z from pixels k .. k + 7, u and v from k + 1 .. k + 8.
+    __m128 a = _mm_loadu_ps(start);
+    const __m128 s = _mm_loadu_ps(step);
+    for (int32_t k = 0; k < n; k += 8) {
+        __m128 p[9];
+        p[0] = a;
+        for (int i = 1; i < 9; ++i) p[i] = _mm_add_ps(p[i - 1], s);
+        a = p[8];
+        __m256 q[4], r[4];
+        for (int j = 0; j < 4; ++j) {
+            q[j] = _mm256_setr_m128(p[j], p[j + 4]);
+            r[j] = _mm256_setr_m128(p[j + 1], p[j + 5]);
+        }
+        const __m256 z = _mm256_shuffle_ps(_mm256_unpacklo_ps(q[0], q[1]), _mm256_unpacklo_ps(q[2], q[3]), 0x44);
+        const __m256 h01 = _mm256_unpackhi_ps(r[0], r[1]), h23 = _mm256_unpackhi_ps(r[2], r[3]);
+        pixels(k, z, _mm256_shuffle_ps(h01, h23, 0x44), _mm256_shuffle_ps(h01, h23, 0xEE), lanes_before(n - k));
+    }
+}
+
+}  // namespace
+
+void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
+                  const float* step, int32_t n, bool exact, uint32_t& dither) {
+    uint32_t d = dither;
+    walk8(start, step, n, exact, [&](int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
+        kristal8(colour + k, depth + k, acc + k, tex, z, u, v, on, d);
+    });
     dither = d;
+}
+
+void rumput_span(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_t* tex, int64_t first,
+                 const float* start, const float* step, int32_t n, bool exact, uint32_t& dither) {
+    rumput_state st{colour, pixels, dither};
+    walk8(start, step, n, exact, [&](int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
+        rumput8(st, depth, tex, first + k, z, u, v, on);
+    });
+    if (st.carry) colour[first + ((n + 7) & ~7)] = st.carry_texel;
+    dither = st.dither;
 }
 
 int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* z,

@@ -109,6 +109,12 @@ void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t
 void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
                   const float* step, int32_t n, bool exact, uint32_t& dither);
 
+// "shaderrumput" over a span of n pixels from word `first` of the colour buffer (`pixels`
+// words) and the depth buffer, its lanes as kristal_span's; its spilled writes outside the
+// buffer dropped. The words up to n rounded up to eight lie inside the allocations.
+void rumput_span(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_t* tex, int64_t first,
+                 const float* start, const float* step, int32_t n, bool exact, uint32_t& dither);
+
 // The running sums of eight spans at once: for lane l < lanes (1 to 3), x[l * 8 + j] and
 // d[l * 8 + j] are span j's first value and step; row l * 8 + j (rows + (l * 8 + j) * stride)
 // gets the values of pixels 0 .. len - 1 (len a multiple of eight), each the previous plus

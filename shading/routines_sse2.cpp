@@ -20,7 +20,8 @@
 //    indices as they are made (keyed_drawer::spans, hold_run); "shadernormal" and
 //    "shaderlaut" walk two neighbouring spans that share no word together, their sums in
 //    the halves of one vector (depth_drawer::spans); "shaderkristal" draws each span, in
-//    order, through its own eight-pixel kernel (avx2::kristal_span).
+//    order, through its own eight-pixel kernel (avx2::kristal_span), and so does
+//    "shaderrumput" (avx2::rumput_span).
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
 // (nothing to draw, the reference form, or go), span() draws one span. sse2::X draws a
 // single span with it; the rasteriser hands a whole draw's spans to the batch form
@@ -815,7 +816,7 @@ struct depth_drawer {
     // ahead and the AVX2 kernel serve the others.
     static constexpr bool dithered = K == depth_kind::rumput || K == depth_kind::kristal;
     bool wide;
-    bool wide_kristal;  // "shaderkristal"'s spans through its AVX2 kernel, in order
+    bool wide_dithered;  // "shaderrumput"'s and "shaderkristal"'s spans through their AVX2 kernels, in order
     depth_span<K> ds;
     int64_t pixels;  // words every buffer the routine indexes by pixel holds
     int64_t room;    // words from their starts to the nearest end of their allocations
@@ -834,7 +835,7 @@ struct depth_drawer {
         if (accum) shared = shared || overlap(ab, dst) || overlap(ab, zb) || overlap(ab, tex);
         if (shared) return ready::reference;
         wide = !dithered && fast_simd() == simd_level::avx2;
-        wide_kristal = K == depth_kind::kristal && fast_simd() == simd_level::avx2;
+        wide_dithered = dithered && fast_simd() == simd_level::avx2;
         ds = {words(dst), reinterpret_cast<int32_t*>(zb.data), words(tex), words(ab), ctx.vary[PLEXO_VARY_COLOR],
               ctx.vary[PLEXO_VARY_DITHER], dst.size / 4};
         pixels = std::min(dst.size, zb.size) / 4;
@@ -850,9 +851,14 @@ struct depth_drawer {
         if (sp.first < 0 || static_cast<int64_t>(sp.first) + sp.count > pixels) return;
         depth_pixels<K> w{ds, sp.first, wide};
         if constexpr (dithered) {
-            if (wide_kristal && sp.first + ((static_cast<int64_t>(sp.count) + 7) & ~int64_t(7)) <= room) {
-                avx2::kristal_span(ds.colour + sp.first, ds.depth + sp.first, ds.acc + sp.first, ds.tex, sp.start,
-                                   sp.step, sp.count, lanes_exact<depth_pixels<K>>(&sp), ds.dither);
+            if (wide_dithered && sp.first + ((static_cast<int64_t>(sp.count) + 7) & ~int64_t(7)) <= room) {
+                const bool exact = lanes_exact<depth_pixels<K>>(&sp);
+                if constexpr (K == depth_kind::kristal)
+                    avx2::kristal_span(ds.colour + sp.first, ds.depth + sp.first, ds.acc + sp.first, ds.tex, sp.start,
+                                       sp.step, sp.count, exact, ds.dither);
+                else
+                    avx2::rumput_span(ds.colour, ds.pixels, ds.depth, ds.tex, sp.first, sp.start, sp.step, sp.count,
+                                      exact, ds.dither);
                 return;
             }
             walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
