@@ -439,20 +439,20 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
                 for (int64_t o : {p + j - 320, p + j - 640})
                     if (o >= 0) colour[o] = tj[j];
     }
-    if (p >= 1) colour[p - 1] = (spills & 1) ? static_cast<uint32_t>(_mm256_cvtsi256_si32(t)) : colour[p - 1];
+    if ((spills & 1) && p >= 1) colour[p - 1] = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
     const int on_mask = _mm256_movemask_ps(_mm256_castsi256_ps(on));
     const int edge = spills & ~(on_mask >> 1);  // spilling lanes whose right neighbour is past the eight or off
     if (edge == 0) return;
     const int j = std::countr_zero(static_cast<unsigned>(edge));
     if (p + j + 1 >= st.pixels) return;
-    alignas(32) uint32_t tj[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(tj), t);
     if (j == 7) {
         st.carry = true;
-        st.carry_texel = tj[7];
-    } else {
-        colour[p + j + 1] = tj[j];
+        st.carry_texel = static_cast<uint32_t>(_mm256_extract_epi32(t, 7));
+        return;
     }
+    alignas(32) uint32_t tj[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tj), t);
+    colour[p + j + 1] = tj[j];
 }
 
 // A span's lanes eight pixels at a time, as "shaderkristal"'s kernel walks them, handed to
