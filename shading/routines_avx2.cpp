@@ -234,6 +234,17 @@ inline __m256i laut8(__m256i t, __m256i d) {
     return _mm256_packus_epi16(lo, hi);
 }
 
+// Column and row floor(c / 16) mod 512 of eight texel coordinates u, v in sixteenths after
+// the 16-bit clamp (texel16 in span_math.h), and the word index row * 512 + column.
+inline void texel16_parts(__m256 u, __m256 v, __m256i& col, __m256i& row) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c = _mm256_srli_epi16(
+        _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
+    col = _mm256_unpacklo_epi16(c, zero);
+    row = _mm256_unpackhi_epi16(c, zero);
+}
+inline __m256i texel16_index(__m256i col, __m256i row) { return _mm256_or_si256(col, _mm256_slli_epi32(row, 9)); }
+
 // Eight pixels of a depth-tested routine from depth values z and texel coordinates u, v in
 // sixteenths (depth4 in routines_sse2.cpp): the pixels whose depth is below the buffer's
 // take the new depth and the texel (or the flat colour, or the texel blended 2:1 over the
@@ -250,11 +261,9 @@ inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m
     if constexpr (Op == depth_op::flat) {
         store8(colour, _mm256_blendv_epi8(dc, flat, pass));
     } else {
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i c = _mm256_srli_epi16(
-            _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
-        const __m256i idx = _mm256_or_si256(_mm256_unpacklo_epi16(c, zero), _mm256_slli_epi32(_mm256_unpackhi_epi16(c, zero), 9));
-        const __m256i t = gather8(tex, idx);
+        __m256i col, row;
+        texel16_parts(u, v, col, row);
+        const __m256i t = gather8(tex, texel16_index(col, row));
         if constexpr (Op == depth_op::laut) {
             store8(colour, _mm256_blendv_epi8(dc, laut8(t, dc), pass));
         } else {
@@ -338,6 +347,17 @@ void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t
 
 namespace {
 
+// The dither bits (0 or 1) that the passing lanes of `mask` take, both groups of four in
+// turn (dither_bits.h); the word as they leave it.
+inline __m256i dither_bits8(int mask, uint32_t& dither) {
+    const int lo = mask & 15, hi = mask >> 4;
+    const __m128i bits_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(lo << 4) | (dither >> 28)]));
+    dither = span::dither_after(dither, lo);
+    const __m128i bits_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(hi << 4) | (dither >> 28)]));
+    dither = span::dither_after(dither, hi);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(bits_lo), bits_hi, 1);
+}
+
 // Eight pixels of "shaderkristal" (depth4 in routines_sse2.cpp, eight lanes): the passing
 // pixels take the dither bits of both groups of four in turn (dither_bits.h), their column
 // shifted by one plus the bit; depth, colour and accumulation are written where they pass.
@@ -348,18 +368,11 @@ inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint
     const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     if (mask == 0) return;
-    const int lo = mask & 15, hi = mask >> 4;
-    const __m128i bits_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(lo << 4) | (dither >> 28)]));
-    dither = span::dither_after(dither, lo);
-    const __m128i bits_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(hi << 4) | (dither >> 28)]));
-    dither = span::dither_after(dither, hi);
-    const __m256i bits = _mm256_inserti128_si256(_mm256_castsi128_si256(bits_lo), bits_hi, 1);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c = _mm256_srli_epi16(
-        _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
-    const __m256i col = _mm256_and_si256(_mm256_add_epi32(_mm256_unpacklo_epi16(c, zero), _mm256_add_epi32(bits, _mm256_set1_epi32(1))),
-                                         _mm256_set1_epi32(511));
-    const __m256i t = gather8(tex, _mm256_or_si256(col, _mm256_slli_epi32(_mm256_unpackhi_epi16(c, zero), 9)));
+    const __m256i bits = dither_bits8(mask, dither);
+    __m256i col, row;
+    texel16_parts(u, v, col, row);
+    col = _mm256_and_si256(_mm256_add_epi32(col, _mm256_add_epi32(bits, _mm256_set1_epi32(1))), _mm256_set1_epi32(511));
+    const __m256i t = gather8(tex, texel16_index(col, row));
     store8(depth, _mm256_blendv_epi8(dz, z, pass));
     store8(colour, _mm256_blendv_epi8(load8(colour), t, pass));
     const __m256i green = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), _mm256_set1_epi32(255)), 4);
@@ -401,16 +414,10 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
         if (carried) colour[p] = st.carry_texel;
         return;
     }
-    const int lo = mask & 15, hi = mask >> 4;
-    const __m128i bits_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(lo << 4) | (st.dither >> 28)]));
-    st.dither = span::dither_after(st.dither, lo);
-    const __m128i bits_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(hi << 4) | (st.dither >> 28)]));
-    st.dither = span::dither_after(st.dither, hi);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i spill = _mm256_sub_epi32(zero, _mm256_inserti128_si256(_mm256_castsi128_si256(bits_lo), bits_hi, 1));
-    const __m256i c16 = _mm256_srli_epi16(
-        _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
-    const __m256i t = gather8(tex, _mm256_or_si256(_mm256_unpacklo_epi16(c16, zero), _mm256_slli_epi32(_mm256_unpackhi_epi16(c16, zero), 9)));
+    const __m256i spill = _mm256_sub_epi32(_mm256_setzero_si256(), dither_bits8(mask, st.dither));
+    __m256i col, row;
+    texel16_parts(u, v, col, row);
+    const __m256i t = gather8(tex, texel16_index(col, row));
     store8(depth + p, _mm256_blendv_epi8(dz, z, pass));
     // The neighbours' spills: lanes moved up one (lane 0 from the carry) and down one.
     const __m256i up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6), down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
@@ -455,8 +462,8 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
     colour[p + j + 1] = tj[j];
 }
 
-// A span's lanes eight pixels at a time, as "shaderkristal"'s kernel walks them, handed to
-// pixels(k, z, u, v, on).
+// A span's lanes z, u and v eight pixels at a time, handed to pixels(k, z, u, v, on) (the
+// kernels of the dithered routines, which draw one span at a time).
 template <class Pixels>
 inline void walk8(const float* start, const float* step, int32_t n, bool exact, Pixels pixels) {
     if (exact) {
@@ -477,23 +484,21 @@ inline void walk8(const float* start, const float* step, int32_t n, bool exact, 
         }
         return;
     }
-    // The running sum, pixel after pixel (lanes as four-float vectors), taken apart eight
-    // pixels at a time: z from pixels k .. k + 7, u and v from k + 1 .. k + 8.
-    __m128 a = _mm_loadu_ps(start);
-    const __m128 s = _mm_loadu_ps(step);
+    // The running sum, pixel after pixel, taken apart eight pixels at a time as
+    // depth_running takes a pair apart (the span in both halves): z from pixels k .. k + 7,
+    // u and v from k + 1 .. k + 8.
+    __m256 a = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(start));
+    const __m256 s = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(step));
     for (int32_t k = 0; k < n; k += 8) {
-        __m128 p[9];
+        __m256 p[9];
         p[0] = a;
-        for (int i = 1; i < 9; ++i) p[i] = _mm_add_ps(p[i - 1], s);
+        for (int i = 1; i < 9; ++i) p[i] = _mm256_add_ps(p[i - 1], s);
         a = p[8];
-        __m256 q[4], r[4];
-        for (int j = 0; j < 4; ++j) {
-            q[j] = _mm256_setr_m128(p[j], p[j + 4]);
-            r[j] = _mm256_setr_m128(p[j + 1], p[j + 5]);
-        }
-        const __m256 z = _mm256_shuffle_ps(_mm256_unpacklo_ps(q[0], q[1]), _mm256_unpacklo_ps(q[2], q[3]), 0x44);
-        const __m256 h01 = _mm256_unpackhi_ps(r[0], r[1]), h23 = _mm256_unpackhi_ps(r[2], r[3]);
-        pixels(k, z, _mm256_shuffle_ps(h01, h23, 0x44), _mm256_shuffle_ps(h01, h23, 0xEE), lanes_before(n - k));
+        __m256 z, u, v, same;
+        eight_of<0>(p, z, same);
+        eight_of<2>(p + 1, u, same);
+        eight_of<3>(p + 1, v, same);
+        pixels(k, z, u, v, lanes_before(n - k));
     }
 }
 

@@ -339,8 +339,7 @@ struct keyed_drawer {
     }
     // Whether span() would walk q with the running sum, with room for whole groups of eight.
     bool groups(const plexo_span& q) const {
-        return walks_2d(q, pixels) && q.first + ((static_cast<int64_t>(q.count) + 7) & ~int64_t(7)) <= room &&
-               !lanes_exact<keyed_pixels<Op>>(&q);
+        return walks_2d(q, pixels) && end_of_eights(q) <= room && !lanes_exact<keyed_pixels<Op>>(&q);
     }
 
     void finish(plexo_context&) {}
@@ -684,6 +683,11 @@ struct prewindow_drawer {
 
 enum class depth_kind { normal, laut, flat, rumput, kristal };
 
+// The AVX2 kernels' formula of a depth-tested routine without a dither word.
+template <depth_kind K>
+constexpr avx2::depth_op wide_depth_op =
+    K == depth_kind::laut ? avx2::depth_op::laut : K == depth_kind::flat ? avx2::depth_op::flat : avx2::depth_op::normal;
+
 
 template <depth_kind K>
 struct depth_span {
@@ -798,11 +802,8 @@ struct depth_pixels {
         else depth1<K>(ds, first + k, trunc_i32(v[0]), 0.0f, 0.0f);
     }
     int32_t wide_rows(const float* const* row, int32_t n, bool whole) {
-        constexpr avx2::depth_op op = K == depth_kind::laut   ? avx2::depth_op::laut
-                                      : K == depth_kind::flat ? avx2::depth_op::flat
-                                                              : avx2::depth_op::normal;
         if (!wide) return 0;
-        return avx2::depth_coords(op, ds.colour + first, ds.depth + first, ds.tex, ds.flat, row[0],
+        return avx2::depth_coords(wide_depth_op<K>, ds.colour + first, ds.depth + first, ds.tex, ds.flat, row[0],
                                   row[textured ? 1 : 0], row[textured ? 2 : 0], n, whole);
     }
 };
@@ -815,8 +816,7 @@ struct depth_drawer {
     // The routines that rotate the dither word draw pixel by pixel in order; the chains made
     // ahead and the AVX2 kernel serve the others.
     static constexpr bool dithered = K == depth_kind::rumput || K == depth_kind::kristal;
-    bool wide;
-    bool wide_dithered;  // "shaderrumput"'s and "shaderkristal"'s spans through their AVX2 kernels, in order
+    bool wide;  // the AVX2 level
     depth_span<K> ds;
     int64_t pixels;  // words every buffer the routine indexes by pixel holds
     int64_t room;    // words from their starts to the nearest end of their allocations
@@ -834,8 +834,7 @@ struct depth_drawer {
         if (textured) shared = shared || overlap(dst, tex) || overlap(zb, tex);
         if (accum) shared = shared || overlap(ab, dst) || overlap(ab, zb) || overlap(ab, tex);
         if (shared) return ready::reference;
-        wide = !dithered && fast_simd() == simd_level::avx2;
-        wide_dithered = dithered && fast_simd() == simd_level::avx2;
+        wide = fast_simd() == simd_level::avx2;
         ds = {words(dst), reinterpret_cast<int32_t*>(zb.data), words(tex), words(ab), ctx.vary[PLEXO_VARY_COLOR],
               ctx.vary[PLEXO_VARY_DITHER], dst.size / 4};
         pixels = std::min(dst.size, zb.size) / 4;
@@ -849,9 +848,8 @@ struct depth_drawer {
 
     void span(const plexo_span& sp) {
         if (sp.first < 0 || static_cast<int64_t>(sp.first) + sp.count > pixels) return;
-        depth_pixels<K> w{ds, sp.first, wide};
         if constexpr (dithered) {
-            if (wide_dithered && sp.first + ((static_cast<int64_t>(sp.count) + 7) & ~int64_t(7)) <= room) {
+            if (wide && end_of_eights(sp) <= room) {
                 const bool exact = lanes_exact<depth_pixels<K>>(&sp);
                 if constexpr (K == depth_kind::kristal)
                     avx2::kristal_span(ds.colour + sp.first, ds.depth + sp.first, ds.acc + sp.first, ds.tex, sp.start,
@@ -861,9 +859,11 @@ struct depth_drawer {
                                       exact, ds.dither);
                 return;
             }
-            walk_lanes(w, &sp, sp.first + ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room);
+            depth_pixels<K> w{ds, sp.first, false};
+            walk_lanes(w, &sp, end_of_fours(sp) <= room);
             ds.dither = w.ds.dither;
         } else {
+            depth_pixels<K> w{ds, sp.first, wide};
             // The next span's words while this one is drawn, for the spans of a chained group
             // (a unit or exact span's rows are sequential enough for the hardware's prefetch).
             if (ahead.holds(&sp) && &sp + 1 < ahead.end && runs((&sp)[1])) {
@@ -901,8 +901,7 @@ struct depth_drawer {
                                               {sp[i].count, sp[i + 1].count},
                                               {sp[i].start, sp[i + 1].start},
                                               {sp[i].step, sp[i + 1].step}};
-                constexpr avx2::depth_op op = K == depth_kind::laut ? avx2::depth_op::laut : avx2::depth_op::normal;
-                avx2::depth_running(op, ds.colour, ds.depth, ds.tex, ds.flat, two);
+                avx2::depth_running(wide_depth_op<K>, ds.colour, ds.depth, ds.tex, ds.flat, two);
                 i += 2;
                 next = i < count && pairs(sp[i]);
                 continue;
@@ -916,14 +915,15 @@ struct depth_drawer {
     // from exact_pair_limit pixels on walk_exact draws one faster (measured).
     static constexpr int32_t exact_pair_limit = 64;
     bool pairs(const plexo_span& q) const {
-        return runs(q) && !ahead.holds(&q) && tail_end(q) <= room &&
+        return runs(q) && !ahead.holds(&q) && end_of_eights(q) <= room &&
                (q.count < exact_pair_limit || !lanes_exact<depth_pixels<K>>(&q));
     }
-    static int64_t tail_end(const plexo_span& q) { return q.first + ((static_cast<int64_t>(q.count) + 7) & ~int64_t(7)); }
-    static bool apart(const plexo_span& a, const plexo_span& b) { return tail_end(a) <= b.first || tail_end(b) <= a.first; }
+    static bool apart(const plexo_span& a, const plexo_span& b) {
+        return end_of_eights(a) <= b.first || end_of_eights(b) <= a.first;
+    }
 
     void finish(plexo_context& ctx) {
-        if constexpr (K == depth_kind::rumput || K == depth_kind::kristal) ctx.vary[PLEXO_VARY_DITHER] = ds.dither;
+        if constexpr (dithered) ctx.vary[PLEXO_VARY_DITHER] = ds.dither;
     }
 };
 

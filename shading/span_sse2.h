@@ -150,6 +150,11 @@ inline void walk_exact(W& w, const plexo_span* sp, bool room) {
     }
 }
 
+// One past the last word of q's pixels rounded up to a group of four, or of eight: what a
+// group done whole with its lanes past the span off touches.
+inline int64_t end_of_fours(const plexo_span& q) { return q.first + ((static_cast<int64_t>(q.count) + 3) & ~int64_t(3)); }
+inline int64_t end_of_eights(const plexo_span& q) { return q.first + ((static_cast<int64_t>(q.count) + 7) & ~int64_t(7)); }
+
 // Spans shorter than this take walk_running without the exactness tests: its chain costs
 // little there.
 constexpr int32_t exact_min_count = 16;
