@@ -46,6 +46,8 @@ struct held {
 
 // A script list read element by element through the list API. Each item is held by a
 // reference of our own while it is converted: its __float__ or __index__ may change the list.
+// Exact ints and floats are read without: their conversions run no script code (for an
+// exact int PyFloat_AsDouble is PyLong_AsDouble, less a float object made and freed).
 class list_reader final : public number_list {
 public:
     explicit list_reader(PyObject* list) : list_(list) {}  // borrowed from the argument tuple
@@ -57,38 +59,44 @@ public:
         return n;
     }
     double number(int64_t index) override {
-        held item(get(index));
-        const double v = PyFloat_AsDouble(item.o);
-        if (v == -1.0 && PyErr_Occurred()) {
-            if (PyErr_ExceptionMatches(PyExc_OverflowError)) out_of_range(item.o);
-            pending();
-        }
-        return v;
+        PyObject* o = borrowed(index);
+        if (PyFloat_CheckExact(o)) return PyFloat_AsDouble(o);
+        if (PyLong_CheckExact(o)) return checked(PyLong_AsDouble(o), o);
+        Py_INCREF(o);
+        held item(o);
+        return checked(PyFloat_AsDouble(o), o);
     }
     int64_t integer(int64_t index) override {
-        held item(get(index));
+        PyObject* o = borrowed(index);
+        if (PyLong_CheckExact(o)) return checked(PyLong_AsLong(o), o);
+        Py_INCREF(o);
+        held item(o);
         // As Python 2's int(): a float is cut toward zero (Python 3's own PyLong_AsLong
         // refuses floats, and scripts written for both pass w / 2); nan, the infinities
         // and values beyond 64 bits have no whole value here.
-        if (PyFloat_Check(item.o)) {
-            const double d = PyFloat_AsDouble(item.o);
-            if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) out_of_range(item.o);
+        if (PyFloat_Check(o)) {
+            const double d = PyFloat_AsDouble(o);
+            if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) out_of_range(o);
             return static_cast<int64_t>(d);
         }
-        const long v = PyLong_AsLong(item.o);
-        if (v == -1 && PyErr_Occurred()) {
-            if (PyErr_ExceptionMatches(PyExc_OverflowError)) out_of_range(item.o);
-            pending();
-        }
-        return v;
+        return checked(PyLong_AsLong(o), o);
     }
 
 private:
-    PyObject* get(int64_t index) {
-        PyObject* item = PyList_GetItem(list_, static_cast<Py_ssize_t>(index));  // borrowed
+    PyObject* borrowed(int64_t index) {
+        PyObject* item = PyList_GetItem(list_, static_cast<Py_ssize_t>(index));
         if (!item) pending();
-        Py_INCREF(item);
         return item;
+    }
+    // v from a conversion of item: its error (the value -1 with an exception set) raised, an
+    // OverflowError as number_out_of_range.
+    template <class T>
+    static T checked(T v, PyObject* item) {
+        if (v == -1 && PyErr_Occurred()) {
+            if (PyErr_ExceptionMatches(PyExc_OverflowError)) out_of_range(item);
+            pending();
+        }
+        return v;
     }
     PyObject* list_;
 };
