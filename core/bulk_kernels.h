@@ -54,8 +54,13 @@ inline void store_run(uint32_t* d, Source src, size_t n) {
     for (size_t i = 0; i < head; ++i) *d++ = src.pixel();
     n -= head;
     for (; n >= run; n -= run, d += run) {
+        // A run's loads all go before its stores: a load that follows a store to an address
+        // with the same low 12 bits waits for it (frames are page-aligned blocks).
+        typename V::type v[group];
 #pragma GCC unroll 16
-        for (size_t k = 0; k < group; ++k) V::template store<K>(d + k * V::lanes, src.vector());
+        for (size_t k = 0; k < group; ++k) v[k] = src.vector();
+#pragma GCC unroll 16
+        for (size_t k = 0; k < group; ++k) V::template store<K>(d + k * V::lanes, v[k]);
     }
     if constexpr (K == store_kind::stream) {
         _mm_sfence();
