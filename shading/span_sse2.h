@@ -258,7 +258,10 @@ struct chains_ahead {
     }
     // The held spans' words and their rows as hold_run's make left them (one row a span).
     avx2::chained_spans group() const {
-        avx2::chained_spans g{reinterpret_cast<const int32_t*>(&rows[0][0]), chain_stride, held_count, {}, {}};
+        avx2::chained_spans g;  // only the held spans' words are set (not a memset of all eight)
+        g.rows = reinterpret_cast<const int32_t*>(&rows[0][0]);
+        g.stride = chain_stride;
+        g.m = held_count;
         for (int j = 0; j < held_count; ++j) {
             g.first[j] = held[j]->first;
             g.count[j] = held[j]->count;
