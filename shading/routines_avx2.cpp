@@ -144,11 +144,16 @@ inline __m256i gather8(const uint32_t* base, __m256i idx) {
 // the 16-bit clamp by signed saturation, column mod 2^Shift; valid: the lanes of `on` whose
 // row is below `rows` (the others get index 0).
 template <int Shift>
-inline __m256i coord_index(__m256 u, __m256 v, __m256i rows, __m256i on, __m256i& valid) {
+inline void coord_parts(__m256 u, __m256 v, __m256i& col, __m256i& row) {
     const __m256i z = _mm256_setzero_si256();
     const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
-    const __m256i col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32((1 << Shift) - 1));
-    const __m256i row = _mm256_unpackhi_epi16(c, z);
+    col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32((1 << Shift) - 1));
+    row = _mm256_unpackhi_epi16(c, z);
+}
+template <int Shift>
+inline __m256i coord_index(__m256 u, __m256 v, __m256i rows, __m256i on, __m256i& valid) {
+    __m256i col, row;
+    coord_parts<Shift>(u, v, col, row);
     valid = _mm256_and_si256(_mm256_cmpgt_epi32(rows, row), on);
     return _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi32(row, Shift), col), valid);
 }
@@ -606,14 +611,15 @@ void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chain
 void keyed_index_rows(const float* x, const float* d, int32_t len, uint32_t rows, int32_t* out, int64_t stride) {
     __m256 u = _mm256_loadu_ps(x), v = _mm256_loadu_ps(x + 8);
     const __m256 du = _mm256_loadu_ps(d), dv = _mm256_loadu_ps(d + 8);
-    const __m256i r = _mm256_set1_epi32(static_cast<int>(rows)), all = _mm256_set1_epi32(-1);
+    const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
     const __m256i off = _mm256_set1_epi32(INT32_MIN);
     for (int32_t k = 0; k < len; k += 8) {
         __m256 p[8];
         for (int i = 0; i < 8; ++i) {
-            __m256i valid;
-            const __m256i idx = coord_index<9>(u, v, r, all, valid);
-            p[i] = _mm256_castsi256_ps(_mm256_or_si256(idx, _mm256_andnot_si256(valid, off)));
+            __m256i col, row;
+            coord_parts<9>(u, v, col, row);
+            const __m256i idx = _mm256_or_si256(_mm256_slli_epi32(row, 9), col);
+            p[i] = _mm256_castsi256_ps(_mm256_blendv_epi8(off, idx, _mm256_cmpgt_epi32(r, row)));
             u = _mm256_add_ps(u, du);
             v = _mm256_add_ps(v, dv);
         }
