@@ -560,71 +560,86 @@ inline void prefetch_words(const void* base, int64_t first, int32_t count) {
     _mm_prefetch(e - 1, _MM_HINT_T0);
 }
 
-// Eight texels at the word indices idx[0..7], read as scalars (no moves out of a vector).
-inline __m256i gather8_at(const uint32_t* base, const int32_t* idx) {
-    constexpr uint32_t m = 0x7FFFFFFFu;  // the top bit marks a row outside the texture
-    __m128i r0 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(idx[0]) & m]));
-    r0 = _mm_insert_epi32(r0, static_cast<int>(base[static_cast<uint32_t>(idx[1]) & m]), 1);
-    r0 = _mm_insert_epi32(r0, static_cast<int>(base[static_cast<uint32_t>(idx[2]) & m]), 2);
-    r0 = _mm_insert_epi32(r0, static_cast<int>(base[static_cast<uint32_t>(idx[3]) & m]), 3);
-    __m128i r1 = _mm_cvtsi32_si128(static_cast<int>(base[static_cast<uint32_t>(idx[4]) & m]));
-    r1 = _mm_insert_epi32(r1, static_cast<int>(base[static_cast<uint32_t>(idx[5]) & m]), 1);
-    r1 = _mm_insert_epi32(r1, static_cast<int>(base[static_cast<uint32_t>(idx[6]) & m]), 2);
-    r1 = _mm_insert_epi32(r1, static_cast<int>(base[static_cast<uint32_t>(idx[7]) & m]), 3);
+// Eight words word(0) .. word(7), read as scalars (no moves out of a vector).
+template <class Word>
+inline __m256i words8(Word word) {
+    __m128i r0 = _mm_cvtsi32_si128(static_cast<int>(word(0)));
+    r0 = _mm_insert_epi32(r0, static_cast<int>(word(1)), 1);
+    r0 = _mm_insert_epi32(r0, static_cast<int>(word(2)), 2);
+    r0 = _mm_insert_epi32(r0, static_cast<int>(word(3)), 3);
+    __m128i r1 = _mm_cvtsi32_si128(static_cast<int>(word(4)));
+    r1 = _mm_insert_epi32(r1, static_cast<int>(word(5)), 1);
+    r1 = _mm_insert_epi32(r1, static_cast<int>(word(6)), 2);
+    r1 = _mm_insert_epi32(r1, static_cast<int>(word(7)), 3);
     return _mm256_inserti128_si256(_mm256_castsi128_si256(r0), r1, 1);
 }
 
-// Eight pixels of a keyed routine from texel indices made by keyed_index_rows.
-template <keyed_op Op>
+// Eight pixels of a keyed routine from texel indices made by keyed_index_rows: at[8 i] is
+// pixel i's. Inside: no index is marked, so none needs its mark taken off or tested.
+template <keyed_op Op, bool Inside>
 inline void keyed_index8(uint32_t* d, const uint32_t* tex, const int32_t* at, __m256i on) {
-    const __m256i idx = load8(at);
-    const __m256i valid = _mm256_and_si256(_mm256_cmpgt_epi32(idx, _mm256_set1_epi32(-1)), on);
-    const __m256i t = gather8_at(tex, at);
-    const __m256i draw = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(static_cast<int>(key))), valid);
+    __m256i t, draw = on;
+    if constexpr (Inside) {
+        t = words8([&](int i) { return tex[static_cast<uint32_t>(at[8 * i])]; });
+    } else {
+        constexpr uint32_t m = 0x7FFFFFFFu;  // the top bit marks a row outside the texture
+        const __m256i idx = words8([&](int i) { return static_cast<uint32_t>(at[8 * i]); });
+        draw = _mm256_and_si256(_mm256_cmpgt_epi32(idx, _mm256_set1_epi32(-1)), on);
+        t = words8([&](int i) { return tex[static_cast<uint32_t>(at[8 * i]) & m]; });
+    }
+    draw = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(static_cast<int>(key))), draw);
     const __m256i dv = load8(d);
     store8(d, _mm256_blendv_epi8(dv, apply8<Op>(t, dv), draw));
 }
 
-template <keyed_op Op>
+template <keyed_op Op, bool Inside>
 void keyed_spans_of(uint32_t* colour, const uint32_t* tex, const chained_spans& g) {
-    const int32_t* index = reinterpret_cast<const int32_t*>(g.rows);
     for (int j = 0; j < g.m; ++j) {
         if (j + 1 < g.m) prefetch_words(colour, g.first[j + 1], g.count[j + 1]);
         uint32_t* d = colour + g.first[j];
-        const int32_t* row = index + j * g.stride;
+        const int32_t* at = g.index + j;
         const int32_t n = g.count[j];
-        for (int32_t k = 0; k < n; k += 8) keyed_index8<Op>(d + k, tex, row + k, lanes_before(n - k));
+        for (int32_t k = 0; k < n; k += 8) keyed_index8<Op, Inside>(d + k, tex, at + k * 8, lanes_before(n - k));
     }
+}
+
+template <keyed_op Op>
+void keyed_spans_by(uint32_t* colour, const uint32_t* tex, const chained_spans& g) {
+    if (g.inside) keyed_spans_of<Op, true>(colour, tex, g);
+    else keyed_spans_of<Op, false>(colour, tex, g);
 }
 
 }  // namespace
 
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g) {
     switch (op) {
-        case keyed_op::copy: return keyed_spans_of<keyed_op::copy>(colour, tex, g);
-        case keyed_op::mul: return keyed_spans_of<keyed_op::mul>(colour, tex, g);
-        case keyed_op::mulover: return keyed_spans_of<keyed_op::mulover>(colour, tex, g);
-        case keyed_op::window: return keyed_spans_of<keyed_op::window>(colour, tex, g);
+        case keyed_op::copy: return keyed_spans_by<keyed_op::copy>(colour, tex, g);
+        case keyed_op::mul: return keyed_spans_by<keyed_op::mul>(colour, tex, g);
+        case keyed_op::mulover: return keyed_spans_by<keyed_op::mulover>(colour, tex, g);
+        case keyed_op::window: return keyed_spans_by<keyed_op::window>(colour, tex, g);
     }
 }
 
-void keyed_index_rows(const float* x, const float* d, int32_t len, uint32_t rows, int32_t* out, int64_t stride) {
+bool keyed_index_rows(const float* x, const float* d, const int32_t* count, int32_t len, uint32_t rows, int32_t* out) {
     __m256 u = _mm256_loadu_ps(x), v = _mm256_loadu_ps(x + 8);
     const __m256 du = _mm256_loadu_ps(d), dv = _mm256_loadu_ps(d + 8);
     const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
     const __m256i off = _mm256_set1_epi32(INT32_MIN);
-    for (int32_t k = 0; k < len; k += 8) {
-        __m256 p[8];
-        for (int i = 0; i < 8; ++i) {
-            __m256i col, row;
-            coord_parts<9>(u, v, col, row);
-            const __m256i idx = _mm256_or_si256(_mm256_slli_epi32(row, 9), col);
-            p[i] = _mm256_castsi256_ps(_mm256_blendv_epi8(off, idx, _mm256_cmpgt_epi32(r, row)));
-            u = _mm256_add_ps(u, du);
-            v = _mm256_add_ps(v, dv);
-        }
-        transpose8_store(p, reinterpret_cast<float*>(out), stride, k);
+    const __m256i counts = load8(count);
+    __m256i k8 = _mm256_setzero_si256(), bad = _mm256_setzero_si256();
+    for (int32_t k = 0; k < len; ++k) {
+        __m256i col, row;
+        coord_parts<9>(u, v, col, row);
+        const __m256i idx = _mm256_or_si256(_mm256_slli_epi32(row, 9), col);
+        const __m256i valid = _mm256_cmpgt_epi32(r, row);
+        const __m256i in = _mm256_cmpgt_epi32(counts, k8);  // pixel k of the span
+        bad = _mm256_or_si256(bad, _mm256_andnot_si256(valid, in));
+        store8(out + k * 8, _mm256_and_si256(_mm256_blendv_epi8(off, idx, valid), in));
+        u = _mm256_add_ps(u, du);
+        v = _mm256_add_ps(v, dv);
+        k8 = _mm256_sub_epi32(k8, _mm256_set1_epi32(-1));
     }
+    return _mm256_testz_si256(bad, bad);
 }
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {

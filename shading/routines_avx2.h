@@ -65,12 +65,12 @@ int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32
                      const float* u, const float* v, int32_t n, bool whole);
 
 // Up to eight spans of a keyed routine whose texel indices keyed_index_rows made together
-// (span j's in row j of `rows`), to be drawn one after another in that order: span j
-// covers words first[j] .. first[j] + count[j] - 1 (count at least 1) of the colour
+// (pixel k of span j at index[k * 8 + j]), to be drawn one after another in that order:
+// span j covers words first[j] .. first[j] + count[j] - 1 (count at least 1) of the colour
 // buffer, and the words up to count[j] rounded up to eight lie inside its allocation.
 struct chained_spans {
-    const int32_t* rows;
-    int64_t stride;
+    const int32_t* index;
+    bool inside;  // what keyed_index_rows returned: no index has its top bit set
     int m;
     int64_t first[8];
     int32_t count[8];
@@ -78,9 +78,12 @@ struct chained_spans {
 
 // The running sums of u and v of eight spans at once (x, d and len as chain_rows with two
 // lanes), each pixel's pair turned into its texel index as keyed_coords does (row * 512 +
-// column; rows from `rows` on as the index with its top bit set): row j (out + j * stride)
-// gets span j's.
-void keyed_index_rows(const float* x, const float* d, int32_t len, uint32_t rows, int32_t* out, int64_t stride);
+// column; rows from `rows` on as the index with its top bit set): pixel k of span j goes to
+// out[k * 8 + j], as the sums of the eight spans at one pixel come (no transposition), and
+// 0 for the pixels from count[j] on. Returns whether every row of the spans' pixels is
+// below `rows`.
+bool keyed_index_rows(const float* x, const float* d, const int32_t* count, int32_t len, uint32_t rows,
+                      int32_t* out);
 // The keyed routines (keyed_coords) over every span of such a group, in order.
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);
 

@@ -323,17 +323,24 @@ struct keyed_drawer {
     // group kernel together, their u and v made into texel indices as they are summed;
     // every other span through span().
     void spans(const plexo_span* sp, int32_t count) {
+        // The group's indices, eight a pixel, in the rows' storage.
+        static_assert(sizeof(ahead.rows) >= sizeof(int32_t) * chain_spans * chain_capacity);
         for (int32_t i = 0; i < count;) {
+            bool inside = false;
             const int m = ahead.hold_run(
                 sp + i, [this](const plexo_span& q) { return groups(q); },
-                [this](const float* x, const float* d, int32_t len, float* out, int64_t stride) {
-                    avx2::keyed_index_rows(x, d, len, rows, reinterpret_cast<int32_t*>(out), stride);
+                [&](const float* x, const float* d, int32_t len, float* out, int64_t) {
+                    alignas(32) int32_t n[chain_spans] = {};
+                    for (int j = 0; j < ahead.held_count; ++j) n[j] = ahead.held[j]->count;
+                    inside = avx2::keyed_index_rows(x, d, n, len, rows, reinterpret_cast<int32_t*>(out));
                 });
             if (m == 0) {
                 span(sp[i++]);
                 continue;
             }
-            avx2::keyed_spans(wide_op<Op>(), colour, tex, ahead.group());
+            avx2::chained_spans g = ahead.group();
+            g.inside = inside;
+            avx2::keyed_spans(wide_op<Op>(), colour, tex, g);
             i += m;
         }
     }

@@ -256,11 +256,12 @@ struct chains_ahead {
         sums(make);
         return m;
     }
-    // The held spans' words and their rows as hold_run's make left them (one row a span).
+    // The held spans' words and what hold_run's make left in the rows' storage (inside for
+    // the caller to set).
     avx2::chained_spans group() const {
         avx2::chained_spans g;  // only the held spans' words are set (not a memset of all eight)
-        g.rows = reinterpret_cast<const int32_t*>(&rows[0][0]);
-        g.stride = chain_stride;
+        g.index = reinterpret_cast<const int32_t*>(&rows[0][0]);
+        g.inside = false;
         g.m = held_count;
         for (int j = 0; j < held_count; ++j) {
             g.first[j] = held[j]->first;
