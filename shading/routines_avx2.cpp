@@ -575,17 +575,19 @@ inline __m256i words8(Word word) {
 }
 
 // Eight pixels of a keyed routine from texel indices made by keyed_index_rows: at[8 i] is
-// pixel i's. Inside: no index is marked, so none needs its mark taken off or tested.
+// pixel i's. Inside: every index is below `limit` (rows * 512), so none needs a test.
 template <keyed_op Op, bool Inside>
-inline void keyed_index8(uint32_t* d, const uint32_t* tex, const int32_t* at, __m256i on) {
+inline void keyed_index8(uint32_t* d, const uint32_t* tex, const int32_t* at, uint32_t limit, __m256i on) {
     __m256i t, draw = on;
     if constexpr (Inside) {
         t = words8([&](int i) { return tex[static_cast<uint32_t>(at[8 * i])]; });
-    } else {
-        constexpr uint32_t m = 0x7FFFFFFFu;  // the top bit marks a row outside the texture
+    } else {  // an index of a row outside the texture reads texel 0 and draws nothing
         const __m256i idx = words8([&](int i) { return static_cast<uint32_t>(at[8 * i]); });
-        draw = _mm256_and_si256(_mm256_cmpgt_epi32(idx, _mm256_set1_epi32(-1)), on);
-        t = words8([&](int i) { return tex[static_cast<uint32_t>(at[8 * i]) & m]; });
+        draw = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(limit)), idx), on);
+        t = words8([&](int i) {
+            const uint32_t a = static_cast<uint32_t>(at[8 * i]);
+            return tex[a < limit ? a : 0];
+        });
     }
     draw = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, _mm256_set1_epi32(static_cast<int>(key))), draw);
     const __m256i dv = load8(d);
@@ -599,7 +601,8 @@ void keyed_spans_of(uint32_t* colour, const uint32_t* tex, const chained_spans& 
         uint32_t* d = colour + g.first[j];
         const int32_t* at = g.index + j;
         const int32_t n = g.count[j];
-        for (int32_t k = 0; k < n; k += 8) keyed_index8<Op, Inside>(d + k, tex, at + k * 8, lanes_before(n - k));
+        for (int32_t k = 0; k < n; k += 8)
+            keyed_index8<Op, Inside>(d + k, tex, at + k * 8, g.limit, lanes_before(n - k));
     }
 }
 
@@ -624,22 +627,34 @@ bool keyed_index_rows(const float* x, const float* d, const int32_t* count, int3
     __m256 u = _mm256_loadu_ps(x), v = _mm256_loadu_ps(x + 8);
     const __m256 du = _mm256_loadu_ps(d), dv = _mm256_loadu_ps(d + 8);
     const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
-    const __m256i off = _mm256_set1_epi32(INT32_MIN);
     const __m256i counts = load8(count);
-    __m256i k8 = _mm256_setzero_si256(), bad = _mm256_setzero_si256();
-    for (int32_t k = 0; k < len; ++k) {
+    int32_t every = len;  // pixels k < every lie inside every span of the group
+    for (int j = 0; j < 8; ++j)
+        if (count[j] > 0) every = std::min(every, count[j]);
+    __m256i valid_all = _mm256_set1_epi32(-1);
+    auto index = [&](__m256i& valid) {
         __m256i col, row;
         coord_parts<9>(u, v, col, row);
+        valid = _mm256_cmpgt_epi32(r, row);
         const __m256i idx = _mm256_or_si256(_mm256_slli_epi32(row, 9), col);
-        const __m256i valid = _mm256_cmpgt_epi32(r, row);
-        const __m256i in = _mm256_cmpgt_epi32(counts, k8);  // pixel k of the span
-        bad = _mm256_or_si256(bad, _mm256_andnot_si256(valid, in));
-        store8(out + k * 8, _mm256_and_si256(_mm256_blendv_epi8(off, idx, valid), in));
         u = _mm256_add_ps(u, du);
         v = _mm256_add_ps(v, dv);
-        k8 = _mm256_sub_epi32(k8, _mm256_set1_epi32(-1));
+        return idx;
+    };
+    int32_t k = 0;
+    for (; k < every; ++k) {
+        __m256i valid;
+        store8(out + k * 8, index(valid));
+        valid_all = _mm256_and_si256(valid_all, valid);
     }
-    return _mm256_testz_si256(bad, bad);
+    for (; k < len; ++k) {  // the spans that have ended get index 0
+        __m256i valid;
+        const __m256i idx = index(valid);
+        const __m256i in = _mm256_cmpgt_epi32(counts, _mm256_set1_epi32(k));
+        store8(out + k * 8, _mm256_and_si256(idx, in));
+        valid_all = _mm256_and_si256(valid_all, _mm256_or_si256(valid, _mm256_xor_si256(in, _mm256_set1_epi32(-1))));
+    }
+    return _mm256_testc_si256(valid_all, _mm256_set1_epi32(-1));
 }
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {

@@ -70,7 +70,8 @@ int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32
 // buffer, and the words up to count[j] rounded up to eight lie inside its allocation.
 struct chained_spans {
     const int32_t* index;
-    bool inside;  // what keyed_index_rows returned: no index has its top bit set
+    uint32_t limit;  // the texture's rows * 512: indices from it on are of rows outside
+    bool inside;     // what keyed_index_rows returned: no index of the spans' pixels is
     int m;
     int64_t first[8];
     int32_t count[8];
@@ -78,7 +79,7 @@ struct chained_spans {
 
 // The running sums of u and v of eight spans at once (x, d and len as chain_rows with two
 // lanes), each pixel's pair turned into its texel index as keyed_coords does (row * 512 +
-// column; rows from `rows` on as the index with its top bit set): pixel k of span j goes to
+// column, the row unsigned after the 16-bit clamp): pixel k of span j goes to
 // out[k * 8 + j], as the sums of the eight spans at one pixel come (no transposition), and
 // 0 for the pixels from count[j] on. Returns whether every row of the spans' pixels is
 // below `rows`.

@@ -340,6 +340,7 @@ struct keyed_drawer {
             }
             avx2::chained_spans g = ahead.group();
             g.inside = inside;
+            g.limit = rows * 512;
             avx2::keyed_spans(wide_op<Op>(), colour, tex, g);
             i += m;
         }

@@ -262,6 +262,7 @@ struct chains_ahead {
         avx2::chained_spans g;  // only the held spans' words are set (not a memset of all eight)
         g.index = reinterpret_cast<const int32_t*>(&rows[0][0]);
         g.inside = false;
+        g.limit = 0;
         g.m = held_count;
         for (int j = 0; j < held_count; ++j) {
             g.first[j] = held[j]->first;
