@@ -406,12 +406,14 @@ struct rumput_state {
 // else its own where it passes, else that of j - 1 where that one spills. No spilled write
 // outside the eight meets another write of the group; the one onto p + 8 waits for the
 // next group (st.carry).
+// Whole: all eight pixels are the span's (`on` is all lanes).
+template <bool Whole>
 inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64_t p, __m256 zf, __m256 u, __m256 v,
                     __m256i on) {
     uint32_t* colour = st.colour;
     const __m256i z = _mm256_cvttps_epi32(zf);
     const __m256i dz = load8(depth + p);
-    const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
+    const __m256i pass = Whole ? _mm256_cmpgt_epi32(dz, z) : _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     const bool carried = st.carry;
     st.carry = false;
@@ -437,7 +439,7 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
     __m256i c = _mm256_blendv_epi8(dc, left_t, left_spill);
     c = _mm256_blendv_epi8(c, t, pass);
     c = _mm256_blendv_epi8(c, right_t, right_spill);
-    store8(colour + p, _mm256_blendv_epi8(dc, c, on));
+    store8(colour + p, Whole ? c : _mm256_blendv_epi8(dc, c, on));
     const int spills = _mm256_movemask_ps(_mm256_castsi256_ps(spill));
     if (spills == 0) return;
     if (p >= 640) {  // the words 320 and 640 before lie inside the buffer: one select each
@@ -452,7 +454,7 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
                     if (o >= 0) colour[o] = tj[j];
     }
     if ((spills & 1) && p >= 1) colour[p - 1] = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
-    const int on_mask = _mm256_movemask_ps(_mm256_castsi256_ps(on));
+    const int on_mask = Whole ? 0xFF : _mm256_movemask_ps(_mm256_castsi256_ps(on));
     const int edge = spills & ~(on_mask >> 1);  // spilling lanes whose right neighbour is past the eight or off
     if (edge == 0) return;
     const int j = std::countr_zero(static_cast<unsigned>(edge));
@@ -522,7 +524,8 @@ void rumput_span(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_
                  const float* start, const float* step, int32_t n, bool exact, uint32_t& dither) {
     rumput_state st{colour, pixels, dither};
     walk8(start, step, n, exact, [&](int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
-        rumput8(st, depth, tex, first + k, z, u, v, on);
+        if (k + 8 <= n) rumput8<true>(st, depth, tex, first + k, z, u, v, on);
+        else rumput8<false>(st, depth, tex, first + k, z, u, v, on);
     });
     if (st.carry) colour[first + ((n + 7) & ~7)] = st.carry_texel;
     dither = st.dither;
