@@ -509,7 +509,25 @@ inline void walk8(const float* start, const float* step, int32_t n, bool exact, 
     }
 }
 
+template <depth_op Op>
+void depth_exact_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* start,
+                    const float* step, int32_t n) {
+    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
+    walk8(start, step, n, true, [&](int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
+        depth_at8<Op>(colour + k, depth + k, tex, f, z, u, v, on);
+    });
+}
+
 }  // namespace
+
+void depth_exact(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* start,
+                 const float* step, int32_t n) {
+    switch (op) {
+        case depth_op::normal: return depth_exact_of<depth_op::normal>(colour, depth, tex, flat, start, step, n);
+        case depth_op::laut: return depth_exact_of<depth_op::laut>(colour, depth, tex, flat, start, step, n);
+        case depth_op::flat: return depth_exact_of<depth_op::flat>(colour, depth, tex, flat, start, step, n);
+    }
+}
 
 void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
                   const float* step, int32_t n, bool exact, uint32_t& dither) {

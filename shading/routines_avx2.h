@@ -105,6 +105,13 @@ struct running_spans {
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
                    const running_spans& s);
 
+// The depth-tested routines (depth_coords) over a span of n pixels whose lanes the caller
+// has found exact progressions (start and step as plexo_span): pixel k from start + k *
+// step, z at the pixel, u and v one step on. The words up to n rounded up to eight lie
+// inside the allocations.
+void depth_exact(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* start,
+                 const float* step, int32_t n);
+
 // "shaderkristal" over a span of n pixels (colour, depth and accumulation at its first),
 // from its lanes' start and step (as plexo_span): the running sum, or with `exact` (the
 // caller has found its lanes exact progressions) the values start + k * step; the dither

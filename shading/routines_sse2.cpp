@@ -7,7 +7,8 @@
 //    sixteen through the AVX2 kernels of routines_avx2.cpp where fast_simd() allows,
 //    decided in prepare(), once per draw);
 //  - exact: spans of 16 pixels or more whose lanes are exact arithmetic progressions
-//    (walk_exact, span_sse2.h): pixels are computed independently, four at a time;
+//    (walk_exact, span_sse2.h): pixels are computed independently, four at a time (the
+//    depth-tested routines eight at a time at the AVX2 level, avx2::depth_exact);
 //  - running: the lanes are the running float32 sum, one vector addition per pixel
 //    (walk_running); truncation, addressing, depth test and blending are done four pixels
 //    at a time. At the AVX2 level a batch's spans take the chained form of this path
@@ -808,6 +809,14 @@ struct depth_pixels {
     void one(int32_t k, const float* v) {
         if constexpr (textured) depth1<K>(ds, first + k, trunc_i32(v[0]), v[1], v[2]);
         else depth1<K>(ds, first + k, trunc_i32(v[0]), 0.0f, 0.0f);
+    }
+    // An exact span at the AVX2 level, eight pixels at a time, where room8 says that whole
+    // groups of eight may be written; false where it is left to walk_exact.
+    bool wide_exact(const plexo_span& sp, bool room8) {
+        if (!wide || !room8) return false;
+        avx2::depth_exact(wide_depth_op<K>, ds.colour + first, ds.depth + first, ds.tex, ds.flat, sp.start, sp.step,
+                          sp.count);
+        return true;
     }
     int32_t wide_rows(const float* const* row, int32_t n, bool whole) {
         if (!wide) return 0;

@@ -347,7 +347,11 @@ inline void walk_rows(W& w, const float* const* row, int32_t n, int64_t room) {
 template <class W, class Runs>
 inline void walk_chained(W& w, chains_ahead<W>& ahead, const plexo_span& sp, int64_t room, Runs runs) {
     const bool room4 = ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room;
-    if (!ahead.holds(&sp) && lanes_exact<W>(&sp)) return walk_exact(w, &sp, room4);
+    if (!ahead.holds(&sp) && lanes_exact<W>(&sp)) {
+        if constexpr (requires { w.wide_exact(sp, true); })
+            if (w.wide_exact(sp, ((static_cast<int64_t>(sp.count) + 7) & ~int64_t(7)) <= room)) return;
+        return walk_exact(w, &sp, room4);
+    }
     const float* row[W::lanes];
     if (ahead.rows_for(&sp, runs, row)) return walk_rows(w, row, sp.count, room);
     walk_running(w, &sp, room4);
