@@ -644,14 +644,42 @@ void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chain
     }
 }
 
-bool keyed_index_rows(const float* x, const float* d, const int32_t* count, int32_t len, uint32_t rows, int32_t* out) {
-    __m256 u = _mm256_loadu_ps(x), v = _mm256_loadu_ps(x + 8);
-    const __m256 du = _mm256_loadu_ps(d), dv = _mm256_loadu_ps(d + 8);
+namespace {
+
+// Lanes 1 and 2 of eight 4-lane rows (the spans' start or step; rows past m repeat row 0):
+// [row j's lane 1 for j = 0..7] and [row j's lane 2].
+inline void lanes12(const float* const* row, int m, __m256& one, __m256& two) {
+    __m128 r[8];
+    for (int j = 0; j < 8; ++j) r[j] = _mm_loadu_ps(row[j < m ? j : 0]);
+    auto half = [&](int b, __m128& a1, __m128& a2) {
+        const __m128 lo0 = _mm_unpacklo_ps(r[b], r[b + 1]), lo1 = _mm_unpacklo_ps(r[b + 2], r[b + 3]);
+        const __m128 hi0 = _mm_unpackhi_ps(r[b], r[b + 1]), hi1 = _mm_unpackhi_ps(r[b + 2], r[b + 3]);
+        a1 = _mm_shuffle_ps(lo0, lo1, 0xEE);
+        a2 = _mm_shuffle_ps(hi0, hi1, 0x44);
+    };
+    __m128 a1, a2, b1, b2;
+    half(0, a1, a2);
+    half(4, b1, b2);
+    one = _mm256_setr_m128(a1, b1);
+    two = _mm256_setr_m128(a2, b2);
+}
+
+}  // namespace
+
+bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out) {
+    __m256 u, v, du, dv;
+    lanes12(g.start, g.m, u, v);
+    lanes12(g.step, g.m, du, dv);
+    const int32_t* count = g.count;
+    int32_t len = 0;
+    for (int j = 0; j < g.m; ++j) len = std::max(len, count[j]);
+    len = (len + 7) & ~7;
     const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
-    const __m256i counts = load8(count);
+    const __m256i counts = _mm256_setr_epi32(count[0], count[1], g.m > 2 ? count[2] : 0, g.m > 3 ? count[3] : 0,
+                                             g.m > 4 ? count[4] : 0, g.m > 5 ? count[5] : 0, g.m > 6 ? count[6] : 0,
+                                             g.m > 7 ? count[7] : 0);
     int32_t every = len;  // pixels k < every lie inside every span of the group
-    for (int j = 0; j < 8; ++j)
-        if (count[j] > 0) every = std::min(every, count[j]);
+    for (int j = 0; j < g.m; ++j) every = std::min(every, count[j]);
     __m256i valid_all = _mm256_set1_epi32(-1);
     auto index = [&](__m256i& valid) {
         __m256i col, row;

@@ -75,16 +75,17 @@ struct chained_spans {
     int m;
     int64_t first[8];
     int32_t count[8];
+    const float* start[8];  // the spans' lanes, as plexo_span
+    const float* step[8];
 };
 
-// The running sums of u and v of eight spans at once (x, d and len as chain_rows with two
-// lanes), each pixel's pair turned into its texel index as keyed_coords does (row * 512 +
-// column, the row unsigned after the 16-bit clamp): pixel k of span j goes to
-// out[k * 8 + j], as the sums of the eight spans at one pixel come (no transposition), and
-// 0 for the pixels from count[j] on. Returns whether every row of the spans' pixels is
-// below `rows`.
-bool keyed_index_rows(const float* x, const float* d, const int32_t* count, int32_t len, uint32_t rows,
-                      int32_t* out);
+// The running sums of u and v (lanes 1 and 2) of the spans of g at once, eight lanes wide,
+// each pixel's pair turned into its texel index as keyed_coords does (row * 512 + column,
+// the row unsigned after the 16-bit clamp): pixel k of span j goes to out[k * 8 + j], as
+// the sums of the spans at one pixel come (no transposition), for k up to the longest
+// count rounded up to eight, and 0 for the pixels from count[j] on. Returns whether every
+// row of the spans' pixels is below `rows`.
+bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out);
 // The keyed routines (keyed_coords) over every span of such a group, in order.
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);
 

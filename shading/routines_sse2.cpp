@@ -326,21 +326,16 @@ struct keyed_drawer {
     void spans(const plexo_span* sp, int32_t count) {
         // The group's indices, eight a pixel, in the rows' storage.
         static_assert(sizeof(ahead.rows) >= sizeof(int32_t) * chain_spans * chain_capacity);
+        int32_t* index = reinterpret_cast<int32_t*>(&ahead.rows[0][0]);
         for (int32_t i = 0; i < count;) {
-            bool inside = false;
-            const int m = ahead.hold_run(
-                sp + i, [this](const plexo_span& q) { return groups(q); },
-                [&](const float* x, const float* d, int32_t len, float* out, int64_t) {
-                    alignas(32) int32_t n[chain_spans] = {};
-                    for (int j = 0; j < ahead.held_count; ++j) n[j] = ahead.held[j]->count;
-                    inside = avx2::keyed_index_rows(x, d, n, len, rows, reinterpret_cast<int32_t*>(out));
-                });
+            const int m = ahead.hold_run(sp + i, [this](const plexo_span& q) { return groups(q); });
             if (m == 0) {
                 span(sp[i++]);
                 continue;
             }
             avx2::chained_spans g = ahead.group();
-            g.inside = inside;
+            g.index = index;
+            g.inside = avx2::keyed_index_rows(g, rows, index);
             g.limit = rows * 512;
             avx2::keyed_spans(wide_op<Op>(), colour, tex, g);
             i += m;

@@ -242,22 +242,20 @@ struct chains_ahead {
         return take(0, row);
     }
     // Holds the spans from sp on, up to eight, that follow one another in the batch and that
-    // `takes` accepts, and has make(x, d, len, rows, stride) turn their running sums into
-    // rows (fill's x, d and len). Returns how many, for the caller to draw from the rows,
-    // or 0 where fewer than two would run together.
-    template <class Takes, class Make>
-    int hold_run(const plexo_span* sp, Takes takes, Make make) {
+    // `takes` accepts, for the caller to make their values into the rows' storage and draw
+    // them from there. Returns how many, or 0 where fewer than two would run together.
+    template <class Takes>
+    int hold_run(const plexo_span* sp, Takes takes) {
         held_count = next = 0;
         int m = 0;
         for (const plexo_span* q = sp; q < end && m < chain_spans && q->count <= chain_capacity && takes(*q); ++q)
             held[m++] = q;
         if (m < 2) return 0;
         held_count = next = m;
-        sums(make);
         return m;
     }
-    // The held spans' words and what hold_run's make left in the rows' storage (inside for
-    // the caller to set).
+    // The held spans' words, and their lanes for a kernel that reads them itself (index and
+    // inside for the caller to set).
     avx2::chained_spans group() const {
         avx2::chained_spans g;  // only the held spans' words are set (not a memset of all eight)
         g.index = reinterpret_cast<const int32_t*>(&rows[0][0]);
@@ -267,6 +265,8 @@ struct chains_ahead {
         for (int j = 0; j < held_count; ++j) {
             g.first[j] = held[j]->first;
             g.count[j] = held[j]->count;
+            g.start[j] = held[j]->start;
+            g.step[j] = held[j]->step;
         }
         return g;
     }
