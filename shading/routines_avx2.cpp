@@ -140,9 +140,8 @@ inline __m256i gather8(const uint32_t* base, __m256i idx) {
 // Eight pixels of a keyed routine at texel coordinates u, v (keyed4 in routines_sse2.cpp:
 // truncation, the 16-bit clamp by signed saturation, column mod 512, rows from `rows` on
 // skipped). The packs and unpacks work within each 128-bit half, so pixel j stays in lane j.
-// The element indices row * 2^Shift + column of eight texel coordinates u, v: truncation,
-// the 16-bit clamp by signed saturation, column mod 2^Shift; valid: the lanes of `on` whose
-// row is below `rows` (the others get index 0).
+// Column mod 2^Shift and row (unsigned) of eight texel coordinates u, v: truncation, the
+// 16-bit clamp by signed saturation.
 template <int Shift>
 inline void coord_parts(__m256 u, __m256 v, __m256i& col, __m256i& row) {
     const __m256i z = _mm256_setzero_si256();
@@ -150,6 +149,8 @@ inline void coord_parts(__m256 u, __m256 v, __m256i& col, __m256i& row) {
     col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32((1 << Shift) - 1));
     row = _mm256_unpackhi_epi16(c, z);
 }
+// Their element indices row * 2^Shift + column; valid: the lanes of `on` whose row is
+// below `rows` (the others get index 0).
 template <int Shift>
 inline __m256i coord_index(__m256 u, __m256 v, __m256i rows, __m256i on, __m256i& valid) {
     __m256i col, row;

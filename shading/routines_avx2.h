@@ -71,7 +71,7 @@ int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32
 struct chained_spans {
     const int32_t* index;
     uint32_t limit;  // the texture's rows * 512: indices from it on are of rows outside
-    bool inside;     // what keyed_index_rows returned: no index of the spans' pixels is
+    bool inside;     // keyed_index_rows's answer: every index of the spans' pixels is below limit
     int m;
     int64_t first[8];
     int32_t count[8];
