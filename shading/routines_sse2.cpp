@@ -333,8 +333,7 @@ struct keyed_drawer {
                 span(sp[i++]);
                 continue;
             }
-            avx2::chained_spans g = ahead.group();
-            g.index = index;
+            avx2::chained_spans g = ahead.group();  // g.index is `index`
             g.inside = avx2::keyed_index_rows(g, rows, index);
             g.limit = rows * 512;
             avx2::keyed_spans(wide_op<Op>(), colour, tex, g);

@@ -254,8 +254,8 @@ struct chains_ahead {
         held_count = next = m;
         return m;
     }
-    // The held spans' words, and their lanes for a kernel that reads them itself (index and
-    // inside for the caller to set).
+    // The held spans' words, and their lanes for a kernel that reads them itself, with the
+    // rows' storage as its index (inside and limit for the caller to set).
     avx2::chained_spans group() const {
         avx2::chained_spans g;  // only the held spans' words are set (not a memset of all eight)
         g.index = reinterpret_cast<const int32_t*>(&rows[0][0]);
@@ -280,14 +280,6 @@ struct chains_ahead {
     // The held spans' lanes (absent spans run a zero chain): each lane vector holds the
     // spans' values at one pixel, transposed into the spans' rows (avx2::chain_rows).
     void fill() {
-        sums([](const float* x, const float* d, int32_t len, float* out, int64_t stride) {
-            avx2::chain_rows(x, d, L, len, out, stride);
-        });
-    }
-    // make(x, d, len, rows, stride) with the held spans' first values and steps of the lanes
-    // w reads (x[l * 8 + j], d[l * 8 + j]) and their longest count rounded up to eight.
-    template <class Make>
-    void sums(Make make) {
         int32_t len = 0;
         for (int j = 0; j < held_count; ++j) len = std::max(len, held[j]->count);
         len = (len + 7) & ~7;
@@ -298,7 +290,7 @@ struct chains_ahead {
                 x[l][j] = held[j]->start[W::pick[l].index];
                 if (W::pick[l].offset) x[l][j] += d[l][j];  // the value after the pixel's step
             }
-        make(&x[0][0], &d[0][0], len, &rows[0][0], chain_stride);
+        avx2::chain_rows(&x[0][0], &d[0][0], L, len, &rows[0][0], chain_stride);
     }
 };
 
@@ -346,10 +338,10 @@ inline void walk_rows(W& w, const float* const* row, int32_t n, int64_t room) {
 // walk_running.
 template <class W, class Runs>
 inline void walk_chained(W& w, chains_ahead<W>& ahead, const plexo_span& sp, int64_t room, Runs runs) {
-    const bool room4 = ((static_cast<int64_t>(sp.count) + 3) & ~int64_t(3)) <= room;
+    const bool room4 = end_of_fours(sp) - sp.first <= room;
     if (!ahead.holds(&sp) && lanes_exact<W>(&sp)) {
         if constexpr (requires { w.wide_exact(sp, true); })
-            if (w.wide_exact(sp, ((static_cast<int64_t>(sp.count) + 7) & ~int64_t(7)) <= room)) return;
+            if (w.wide_exact(sp, end_of_eights(sp) - sp.first <= room)) return;
         return walk_exact(w, &sp, room4);
     }
     const float* row[W::lanes];
