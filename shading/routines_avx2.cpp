@@ -672,39 +672,39 @@ bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out) {
     lanes12(g.start, g.m, u, v);
     lanes12(g.step, g.m, du, dv);
     const int32_t* count = g.count;
-    int32_t len = 0;
-    for (int j = 0; j < g.m; ++j) len = std::max(len, count[j]);
-    len = (len + 7) & ~7;
-    const __m256i r = _mm256_set1_epi32(static_cast<int>(rows));
+    int32_t longest = 0;
+    for (int j = 0; j < g.m; ++j) longest = std::max(longest, count[j]);
     const __m256i counts = _mm256_setr_epi32(count[0], count[1], g.m > 2 ? count[2] : 0, g.m > 3 ? count[3] : 0,
                                              g.m > 4 ? count[4] : 0, g.m > 5 ? count[5] : 0, g.m > 6 ? count[6] : 0,
                                              g.m > 7 ? count[7] : 0);
-    int32_t every = len;  // pixels k < every lie inside every span of the group
+    int32_t every = longest;  // pixels k < every lie inside every span of the group
     for (int j = 0; j < g.m; ++j) every = std::min(every, count[j]);
-    __m256i valid_all = _mm256_set1_epi32(-1);
-    auto index = [&](__m256i& valid) {
+    // The largest index made: a row is inside when its indices are below rows * 512, so
+    // one maximum stands for every row test.
+    __m256i largest = _mm256_setzero_si256();
+    auto index = [&]() {
         __m256i col, row;
         coord_parts<9>(u, v, col, row);
-        valid = _mm256_cmpgt_epi32(r, row);
-        const __m256i idx = _mm256_or_si256(_mm256_slli_epi32(row, 9), col);
         u = _mm256_add_ps(u, du);
         v = _mm256_add_ps(v, dv);
-        return idx;
+        return _mm256_or_si256(_mm256_slli_epi32(row, 9), col);
     };
     int32_t k = 0;
     for (; k < every; ++k) {
-        __m256i valid;
-        store8(out + k * 8, index(valid));
-        valid_all = _mm256_and_si256(valid_all, valid);
+        const __m256i idx = index();
+        store8(out + k * 8, idx);
+        largest = _mm256_max_epi32(largest, idx);
     }
-    for (; k < len; ++k) {  // the spans that have ended get index 0
-        __m256i valid;
-        const __m256i idx = index(valid);
-        const __m256i in = _mm256_cmpgt_epi32(counts, _mm256_set1_epi32(k));
-        store8(out + k * 8, _mm256_and_si256(idx, in));
-        valid_all = _mm256_and_si256(valid_all, _mm256_or_si256(valid, _mm256_xor_si256(in, _mm256_set1_epi32(-1))));
+    __m256i kv = _mm256_set1_epi32(k);
+    for (; k < longest; ++k) {  // the spans that have ended get index 0
+        const __m256i idx = _mm256_and_si256(index(), _mm256_cmpgt_epi32(counts, kv));
+        store8(out + k * 8, idx);
+        largest = _mm256_max_epi32(largest, idx);
+        kv = _mm256_sub_epi32(kv, _mm256_set1_epi32(-1));
     }
-    return _mm256_testc_si256(valid_all, _mm256_set1_epi32(-1));
+    for (; k & 7; ++k) store8(out + k * 8, _mm256_setzero_si256());  // past every span: no sums to make
+    const __m256i limit = _mm256_set1_epi32(static_cast<int>(rows * 512));
+    return _mm256_movemask_epi8(_mm256_cmpgt_epi32(limit, largest)) == -1;
 }
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {
