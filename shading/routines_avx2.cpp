@@ -353,15 +353,15 @@ void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t
 
 namespace {
 
-// The dither bits (0 or 1) that the passing lanes of `mask` take, both groups of four in
-// turn (dither_bits.h); the word as they leave it.
+// The dither bits that the passing lanes of `mask` take (dither_bits.h), as -1 where the
+// bit is set (lanes that do not pass get some bit: the caller masks them); the word as
+// they leave it, rotated once for each of them.
 inline __m256i dither_bits8(int mask, uint32_t& dither) {
-    const int lo = mask & 15, hi = mask >> 4;
-    const __m128i bits_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(lo << 4) | (dither >> 28)]));
-    dither = span::dither_after(dither, lo);
-    const __m128i bits_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(span::dither_table.lane[(hi << 4) | (dither >> 28)]));
-    dither = span::dither_after(dither, hi);
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(bits_lo), bits_hi, 1);
+    const __m256i rank = _mm256_cvtepu8_epi32(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(span::dither_rank_table.rank[mask])));
+    const __m256i bits = _mm256_srai_epi32(_mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int>(dither)), rank), 31);
+    dither = std::rotl(dither, span::dither_rank_table.passing[mask]);
+    return bits;
 }
 
 // Eight pixels of "shaderkristal" (depth4 in routines_sse2.cpp, eight lanes): the passing
@@ -374,10 +374,10 @@ inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint
     const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     if (mask == 0) return;
-    const __m256i bits = dither_bits8(mask, dither);
+    const __m256i bits = dither_bits8(mask, dither);  // lanes that do not pass read a texel they do not write
     __m256i col, row;
     texel16_parts(u, v, col, row);
-    col = _mm256_and_si256(_mm256_add_epi32(col, _mm256_add_epi32(bits, _mm256_set1_epi32(1))), _mm256_set1_epi32(511));
+    col = _mm256_and_si256(_mm256_sub_epi32(_mm256_add_epi32(col, _mm256_set1_epi32(1)), bits), _mm256_set1_epi32(511));
     const __m256i t = gather8(tex, texel16_index(col, row));
     store8(depth, _mm256_blendv_epi8(dz, z, pass));
     store8(colour, _mm256_blendv_epi8(load8(colour), t, pass));
@@ -422,7 +422,7 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
         if (carried) colour[p] = st.carry_texel;
         return;
     }
-    const __m256i spill = _mm256_sub_epi32(_mm256_setzero_si256(), dither_bits8(mask, st.dither));
+    const __m256i spill = _mm256_and_si256(dither_bits8(mask, st.dither), pass);
     __m256i col, row;
     texel16_parts(u, v, col, row);
     const __m256i t = gather8(tex, texel16_index(col, row));
