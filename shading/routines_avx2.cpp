@@ -604,7 +604,8 @@ inline void keyed_index8(uint32_t* d, const uint32_t* tex, const int32_t* at, ui
         t = words8([&](int i) { return tex[static_cast<uint32_t>(at[8 * i])]; });
     } else {  // an index of a row outside the texture reads texel 0 and draws nothing
         const __m256i idx = words8([&](int i) { return static_cast<uint32_t>(at[8 * i]); });
-        draw = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(limit)), idx), on);
+        const __m256i last = _mm256_set1_epi32(static_cast<int>(limit - 1));  // idx <= last, unsigned
+        draw = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(idx, last), idx), on);
         t = words8([&](int i) {
             const uint32_t a = static_cast<uint32_t>(at[8 * i]);
             return tex[a < limit ? a : 0];
@@ -678,32 +679,38 @@ bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out) {
                                              g.m > 7 ? count[7] : 0);
     int32_t every = longest;  // pixels k < every lie inside every span of the group
     for (int j = 0; j < g.m; ++j) every = std::min(every, count[j]);
-    // The largest index made: a row is inside when its indices are below rows * 512, so
-    // one maximum stands for every row test.
+    // The largest index made (unsigned): a row is inside when its indices are below
+    // rows * 512, so one maximum stands for every row test.
     __m256i largest = _mm256_setzero_si256();
+    // The clamped u and v of lane j side by side in its 32-bit lane, then u mod 512 + 512 v
+    // in one multiply-add. It takes v as signed: a row from 32768 on comes out 2^25 too
+    // low, below 0, which as unsigned lies beyond every texture this is for.
+    const __m256i side_by_side = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                                  0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     auto index = [&]() {
-        __m256i col, row;
-        coord_parts<9>(u, v, col, row);
+        const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
+        const __m256i uv = _mm256_and_si256(_mm256_shuffle_epi8(c, side_by_side),
+                                            _mm256_set1_epi32(static_cast<int>(0xFFFF01FFu)));
         u = _mm256_add_ps(u, du);
         v = _mm256_add_ps(v, dv);
-        return _mm256_or_si256(_mm256_slli_epi32(row, 9), col);
+        return _mm256_madd_epi16(uv, _mm256_set1_epi32(512 << 16 | 1));
     };
     int32_t k = 0;
     for (; k < every; ++k) {
         const __m256i idx = index();
         store8(out + k * 8, idx);
-        largest = _mm256_max_epi32(largest, idx);
+        largest = _mm256_max_epu32(largest, idx);
     }
     __m256i kv = _mm256_set1_epi32(k);
     for (; k < longest; ++k) {  // the spans that have ended get index 0
         const __m256i idx = _mm256_and_si256(index(), _mm256_cmpgt_epi32(counts, kv));
         store8(out + k * 8, idx);
-        largest = _mm256_max_epi32(largest, idx);
+        largest = _mm256_max_epu32(largest, idx);
         kv = _mm256_sub_epi32(kv, _mm256_set1_epi32(-1));
     }
     for (; k & 7; ++k) store8(out + k * 8, _mm256_setzero_si256());  // past every span: no sums to make
-    const __m256i limit = _mm256_set1_epi32(static_cast<int>(rows * 512));
-    return _mm256_movemask_epi8(_mm256_cmpgt_epi32(limit, largest)) == -1;
+    const __m256i last = _mm256_set1_epi32(static_cast<int>(rows * 512 - 1));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(largest, last), largest)) == -1;
 }
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {

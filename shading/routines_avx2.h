@@ -70,7 +70,7 @@ int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32
 // buffer, and the words up to count[j] rounded up to eight lie inside its allocation.
 struct chained_spans {
     const int32_t* index;
-    uint32_t limit;  // the texture's rows * 512: indices from it on are of rows outside
+    uint32_t limit;  // the texture's rows * 512: indices from it on (unsigned) are of rows outside
     bool inside;     // keyed_index_rows's answer: every index of the spans' pixels is below limit
     int m;
     int64_t first[8];
@@ -81,10 +81,11 @@ struct chained_spans {
 
 // The running sums of u and v (lanes 1 and 2) of the spans of g at once, eight lanes wide,
 // each pixel's pair turned into its texel index as keyed_coords does (row * 512 + column,
-// the row unsigned after the 16-bit clamp): pixel k of span j goes to out[k * 8 + j], as
-// the sums of the spans at one pixel come (no transposition), for k up to the longest
-// count rounded up to eight, and 0 for the pixels from count[j] on. Returns whether every
-// row of the spans' pixels is below `rows`.
+// the row unsigned after the 16-bit clamp), for a texture of at most 32768 rows: a row
+// from 32768 on (v below 0) lies outside it and comes out as an index of 2^31 or more.
+// Pixel k of span j goes to out[k * 8 + j], as the sums of the spans at one pixel come (no
+// transposition), for k up to the longest count rounded up to eight, and 0 for the pixels
+// from count[j] on. Returns whether every row of the spans' pixels is below `rows`.
 bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out);
 // The keyed routines (keyed_coords) over every span of such a group, in order.
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);

@@ -340,9 +340,10 @@ struct keyed_drawer {
             i += m;
         }
     }
-    // Whether span() would walk q with the running sum, with room for whole groups of eight.
+    // Whether span() would walk q with the running sum, with room for whole groups of eight
+    // (and the texture no taller than the group kernel's indices allow).
     bool groups(const plexo_span& q) const {
-        return walks_2d(q, pixels) && end_of_eights(q) <= room && !lanes_exact<keyed_pixels<Op>>(&q);
+        return rows <= 32768 && walks_2d(q, pixels) && end_of_eights(q) <= room && !lanes_exact<keyed_pixels<Op>>(&q);
     }
 
     void finish(plexo_context&) {}

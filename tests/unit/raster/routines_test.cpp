@@ -86,6 +86,36 @@ TEST_P(routines, KeyedRoutinesSkipRowsBeyondTheTexture) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(c.px(x, 0), x < 3 ? 0x00112233u : 0u) << x;
 }
 
+// A texture of more than 32768 rows: v from -32768 to -1 reads rows 32768 to 65535, so
+// the rows just past 32767 are inside it. Eight rows of a polygon at arbitrary steps, the
+// fast form taking them as the rasteriser hands them to its batch form (its group path).
+using keyed_tall_texture = engine_test;
+TEST_F(keyed_tall_texture, RowsFrom32768AreRead) {
+    constexpr int32_t rows = 32800;
+    std::vector<uint32_t> tall(size_t(512) * rows);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t u = 0; u < 512; ++u) tall[size_t(r) * 512 + u] = 0x01000000u | uint32_t(r) << 9 | uint32_t(u);
+    canvas c(64, 8);
+    c.ctx.buffer[PLEXO_VARY_TEXTURE] = plexo_buffer{reinterpret_cast<uint8_t*>(tall.data()), int64_t(tall.size()) * 4,
+                                                    0, 0, 512, rows};
+    std::vector<plexo_span> sp;
+    for (int j = 0; j < 8; ++j) sp.push_back(make_span(j * 64, 40, {0, 3.0f + j, -32790.0f + 0.3f * j}, {0, 0.7f, 1.9f}));
+    for (int sh : {shader_2d, shader_2dmul, shader_2dmulover, shader_2dwindow}) {
+        c.fill_colour(0x00808080);
+        for (const auto& q : sp) builtin_routines[sh].reference(&q, &c.ctx);
+        const std::vector<uint32_t> want(c.colour, c.colour + c.pixels());
+        if (sh == shader_2d) {
+            // The first pixel (v -32790, clamped to -32768) reads row 32768; the last (v about
+            // -32716: row 32820) lies beyond the texture.
+            EXPECT_EQ(c.px(0, 0), 0x01000000u | 32768u << 9 | 3u);
+            EXPECT_EQ(c.px(39, 0), 0x00808080u);
+        }
+        c.fill_colour(0x00808080);
+        builtin_form(builtin_routines[sh], true).batch(sp.data(), int32_t(sp.size()), &c.ctx);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), c.colour)) << "shader " << sh;
+    }
+}
+
 TEST_P(routines, TextureThatIsTheColourBuffer) {
     // Texel k + 1 of the span is the pixel k just written: pixel by pixel, the first value
     // runs along the whole span (the fast forms must not read ahead of their writes).
