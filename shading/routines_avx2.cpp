@@ -250,6 +250,16 @@ inline void texel16_parts(__m256 u, __m256 v, __m256i& col, __m256i& row) {
     row = _mm256_unpackhi_epi16(c, zero);
 }
 inline __m256i texel16_index(__m256i col, __m256i row) { return _mm256_or_si256(col, _mm256_slli_epi32(row, 9)); }
+// The word index alone: the clamped u and v of lane j side by side in its 32-bit lane,
+// both masked to 16 * (0..511), then u + 512 v in one multiply-add (every factor positive)
+// and the sixteenths dropped.
+inline __m256i texel16_word(__m256 u, __m256 v) {
+    const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
+    const __m256i side_by_side = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                                  0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i uv = _mm256_and_si256(_mm256_shuffle_epi8(c, side_by_side), _mm256_set1_epi16(0x1FF0));
+    return _mm256_srli_epi32(_mm256_madd_epi16(uv, _mm256_set1_epi32(512 << 16 | 1)), 4);
+}
 
 // Eight pixels of a depth-tested routine from depth values z and texel coordinates u, v in
 // sixteenths (depth4 in routines_sse2.cpp): the pixels whose depth is below the buffer's
@@ -267,9 +277,7 @@ inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m
     if constexpr (Op == depth_op::flat) {
         store8(colour, _mm256_blendv_epi8(dc, flat, pass));
     } else {
-        __m256i col, row;
-        texel16_parts(u, v, col, row);
-        const __m256i t = gather8(tex, texel16_index(col, row));
+        const __m256i t = gather8(tex, texel16_word(u, v));
         if constexpr (Op == depth_op::laut) {
             store8(colour, _mm256_blendv_epi8(dc, laut8(t, dc), pass));
         } else {
@@ -423,9 +431,7 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
         return;
     }
     const __m256i spill = _mm256_and_si256(dither_bits8(mask, st.dither), pass);
-    __m256i col, row;
-    texel16_parts(u, v, col, row);
-    const __m256i t = gather8(tex, texel16_index(col, row));
+    const __m256i t = gather8(tex, texel16_word(u, v));
     store8(depth + p, _mm256_blendv_epi8(dz, z, pass));
     // The neighbours' spills: lanes moved up one (lane 0 from the carry) and down one.
     const __m256i up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6), down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
