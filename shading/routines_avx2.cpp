@@ -498,17 +498,20 @@ inline void walk8(const float* start, const float* step, int32_t n, bool exact, 
         }
         return;
     }
-    // The running sum, pixel after pixel (the four lanes in one 128-bit vector), taken
+    // The running sum, pixel after pixel, in both halves of one vector, the high half four
+    // pixels ahead of the low one (each half is the span's own chain of additions), taken
     // apart eight pixels at a time: z from pixels k .. k + 7, u and v from k + 1 .. k + 8.
-    __m128 a = _mm_loadu_ps(start);
     const __m128 s = _mm_loadu_ps(step);
+    __m128 ahead = _mm_loadu_ps(start);
+    for (int i = 0; i < 4; ++i) ahead = _mm_add_ps(ahead, s);
+    __m256 a = _mm256_setr_m128(_mm_loadu_ps(start), ahead);
+    const __m256 s2 = _mm256_setr_m128(s, s);
     for (int32_t k = 0; k < n; k += 8) {
-        __m128 p[9];
-        p[0] = a;
-        for (int i = 1; i < 9; ++i) p[i] = _mm_add_ps(p[i - 1], s);
-        a = p[8];
         __m256 q[5];  // q[i]: pixel k + i in the low half, k + i + 4 in the high one
-        for (int i = 0; i < 5; ++i) q[i] = _mm256_setr_m128(p[i], p[i + 4]);
+        q[0] = a;
+        for (int i = 1; i < 5; ++i) q[i] = _mm256_add_ps(q[i - 1], s2);
+        a = q[4];
+        for (int i = 0; i < 4; ++i) a = _mm256_add_ps(a, s2);  // pixels k + 8 and k + 12
         const __m256 z = _mm256_shuffle_ps(_mm256_unpacklo_ps(q[0], q[1]), _mm256_unpacklo_ps(q[2], q[3]), 0x44);
         const __m256 uv0 = _mm256_unpackhi_ps(q[1], q[2]), uv1 = _mm256_unpackhi_ps(q[3], q[4]);
         pixels(k, z, _mm256_shuffle_ps(uv0, uv1, 0x44), _mm256_shuffle_ps(uv0, uv1, 0xEE), lanes_before(n - k));
