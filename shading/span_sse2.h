@@ -188,7 +188,8 @@ inline void walk_lanes(W& w, const plexo_span* sp, bool room) {
 
 // The running sum is one dependent addition per pixel: a span alone waits on its latency.
 // The spans of a batch are independent chains, so chains_ahead computes the lanes w reads
-// for up to eight spans together (one AVX2 vector holds the same lane of eight spans),
+// for up to eight spans together (one AVX2 vector holds the same lane of eight spans; sixteen
+// spans in two vectors for a walker of one lane),
 // stores them as one row per lane and span, and the routine then draws each span in its
 // turn from its rows (walk_rows: whole groups of eight through the AVX2 kernels), in the
 // batch's order, with every value the reference's bit for bit: the same additions in the
@@ -197,7 +198,7 @@ inline void walk_lanes(W& w, const plexo_span* sp, bool room) {
 constexpr int chain_spans = 8;
 constexpr int32_t chain_capacity = 384;          // pixels per row; longer spans take walk_running
 constexpr int32_t chain_stride = chain_capacity + 8;  // floats from row to row (not a power of two)
-constexpr int chain_window = 12;                 // spans of the batch looked at for one group
+constexpr int chain_window = 12;                 // spans of the batch looked at for a group of eight
 // Shorter spans take walk_running: below about 40 pixels the group's set-up (lanes gathered,
 // rows stored and read back) costs more than the chain saves (measured on 40-pixel triangles).
 constexpr int32_t chain_shortest = 40;
@@ -205,12 +206,15 @@ constexpr int32_t chain_shortest = 40;
 template <class W>
 struct chains_ahead {
     static constexpr int L = W::lanes;
+    // Spans held at once: with one lane, two vectors of eight, so that two chains of
+    // additions run side by side (one alone waits on its latency).
+    static constexpr int S = L == 1 ? 2 * chain_spans : chain_spans;
     const plexo_span* begin = nullptr;  // the batch; empty: every span takes its own walk
     const plexo_span* end = nullptr;
-    const plexo_span* held[chain_spans];
+    const plexo_span* held[S];
     int held_count = 0;
     int next = 0;  // the held span drawn next
-    alignas(32) float rows[L * chain_spans][chain_stride];
+    alignas(32) float rows[L * S][chain_stride];
 
     // A batch of count spans from sp; with avx2 false, none is made ahead.
     void batch(const plexo_span* sp, int32_t count, bool avx2) {
@@ -230,8 +234,8 @@ struct chains_ahead {
         if (sp < begin || sp >= end || sp->count > chain_capacity || sp->count < chain_shortest) return false;
         held[0] = sp;
         held_count = 1;
-        const plexo_span* stop = std::min(end, sp + chain_window);
-        for (const plexo_span* q = sp + 1; q < stop && held_count < chain_spans; ++q)
+        const plexo_span* stop = std::min(end, sp + (chain_window - chain_spans + S));
+        for (const plexo_span* q = sp + 1; q < stop && held_count < S; ++q)
             if (q->count <= chain_capacity && q->count >= chain_shortest && runs(*q)) held[held_count++] = q;
         if (held_count == 1) {
             held_count = 0;
@@ -271,26 +275,27 @@ struct chains_ahead {
         return g;
     }
     bool take(int j, const float* (&row)[L]) {
-        for (int l = 0; l < L; ++l) row[l] = rows[l * chain_spans + j];
+        for (int l = 0; l < L; ++l) row[l] = rows[l * S + j];
         return true;
     }
     // Whether sp is the next span of the group made ahead.
     bool holds(const plexo_span* sp) const { return next < held_count && held[next] == sp; }
 
-    // The held spans' lanes (absent spans run a zero chain): each lane vector holds the
-    // spans' values at one pixel, transposed into the spans' rows (avx2::chain_rows).
+    // The held spans' lanes (absent spans run a zero chain): each lane vector holds eight
+    // spans' values at one pixel, transposed into the spans' rows (avx2::chain_rows, which
+    // takes sixteen spans of one lane as two lanes of eight).
     void fill() {
         int32_t len = 0;
         for (int j = 0; j < held_count; ++j) len = std::max(len, held[j]->count);
         len = (len + 7) & ~7;
-        alignas(32) float x[L][chain_spans] = {}, d[L][chain_spans] = {};
+        alignas(32) float x[L][S] = {}, d[L][S] = {};
         for (int l = 0; l < L; ++l)
             for (int j = 0; j < held_count; ++j) {
                 d[l][j] = held[j]->step[W::pick[l].index];
                 x[l][j] = held[j]->start[W::pick[l].index];
                 if (W::pick[l].offset) x[l][j] += d[l][j];  // the value after the pixel's step
             }
-        avx2::chain_rows(&x[0][0], &d[0][0], L, len, &rows[0][0], chain_stride);
+        avx2::chain_rows(&x[0][0], &d[0][0], L * S / chain_spans, len, &rows[0][0], chain_stride);
     }
 };
 
