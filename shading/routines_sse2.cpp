@@ -14,8 +14,9 @@
 //    at a time. At the AVX2 level a batch's spans take the chained form of this path
 //    instead (chains_ahead, walk_chained in span_sse2.h; not "shaderrumput" and
 //    "shaderkristal", whose dither word runs from pixel to pixel): the sums of up to
-//    eight spans are made together, and each span is then drawn from them, eight pixels
-//    at a time, by the AVX2 kernels. Three forms of it go further at that level:
+//    eight spans are made together (sixteen for "shaderflat", whose one lane would leave
+//    a single chain), and each span is then drawn from them, eight pixels at a time, by
+//    the AVX2 kernels. Three forms of it go further at that level:
 //    the keyed routines hand a run of such spans that follow one another in the batch (the
 //    rows of one polygon) to a group kernel in one call, the sums turned into texel
 //    indices as they are made (keyed_drawer::spans, hold_run); "shadernormal" and
