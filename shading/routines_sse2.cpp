@@ -334,6 +334,7 @@ struct keyed_drawer {
                 span(sp[i++]);
                 continue;
             }
+            prefetch_span(colour, sp[i]);  // fetched while the indices are made
             avx2::chained_spans g = ahead.group();  // g.index is `index`
             g.inside = avx2::keyed_index_rows(g, rows, index);
             g.limit = rows * 512;
