@@ -75,6 +75,7 @@ class Bench:
         self.results = {}  # run key -> [Result of each round]
         self.counts = {}   # run key -> (instructions per item, error)
         self.routines = None
+        self.routine_core = None
 
     # ---- set-up ------------------------------------------------------------------------
 
@@ -294,17 +295,25 @@ class Bench:
 
     # ---- span routines, fast against reference ---------------------------------------------
 
+    ROUTINE_REPETITIONS = 5
+
     def time_routines(self):
         """Every span routine's fast form against its reference form on the same polygons
-        (bench/raster, the median of three repetitions): sprites at one texel per pixel
-        (unit steps) and rotated quads (arbitrary steps)."""
+        (bench/raster): sprites at one texel per pixel (unit steps) and rotated quads
+        (arbitrary steps); the median of five repetitions, the fast and the reference ones
+        interleaved at random, on the core that was idlest, so that a burst of load on the
+        machine falls on both forms alike."""
         exe = os.path.join(self.build, "bench", "raster", "raster_bench")
         if not os.path.exists(exe):
             self.routines = "bench/raster is not built (it needs Google Benchmark)"
             return
-        p = subprocess.run([exe, "--benchmark_filter=BM_Routine", "--benchmark_repetitions=3",
+        self.routine_core = quiet_core()
+        p = subprocess.run([exe, "--benchmark_filter=BM_Routine",
+                            "--benchmark_repetitions=%d" % self.ROUTINE_REPETITIONS,
+                            "--benchmark_enable_random_interleaving=true",
                             "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1",
-                            "--benchmark_format=json"], capture_output=True, timeout=900)
+                            "--benchmark_format=json"], capture_output=True, timeout=900,
+                           preexec_fn=lambda: os.sched_setaffinity(0, {self.routine_core}))
         try:
             doc = json.loads(p.stdout.decode("latin-1"))
         except ValueError:
@@ -325,7 +334,8 @@ class Bench:
         names = {0: "shadernormal", 1: "shaderlaut", 2: "shaderrumput", 5: "shaderfont",
                  6: "shaderprewindow", 7: "shader2dwindow", 8: "shader2dmul", 9: "shader2d",
                  10: "shader2dmulover", 12: "shaderkristal", 13: "shaderflat"}
-        out = ["Span routines, fast / reference form (bench/raster, median of 3; target >= 3x):",
+        out = ["Span routines, fast / reference form (bench/raster, median of %d interleaved repetitions on core "
+               "%d; target >= 3x):" % (self.ROUTINE_REPETITIONS, self.routine_core),
                "  %-16s %-22s %-22s" % ("routine", "unit steps (sprites)", "arbitrary steps (quads)")]
         for sh in sorted({k[0] for k in self.routines}):
             cells = []
