@@ -304,43 +304,41 @@ int32_t depth_at(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t
 
 namespace {
 
-// Lane `index` of pixels k .. k + 3 of both spans of p (p[i]: span a's lane vector of
-// pixel k + i in the low half, span b's in the high half), as [a's four | b's four].
-template <int index>
-inline __m256 four_of(const __m256* p) {
-    if constexpr (index == 0) return _mm256_shuffle_ps(_mm256_unpacklo_ps(p[0], p[1]), _mm256_unpacklo_ps(p[2], p[3]), 0x44);
-    else if constexpr (index == 2) return _mm256_shuffle_ps(_mm256_unpackhi_ps(p[0], p[1]), _mm256_unpackhi_ps(p[2], p[3]), 0x44);
-    else return _mm256_shuffle_ps(_mm256_unpackhi_ps(p[0], p[1]), _mm256_unpackhi_ps(p[2], p[3]), 0xEE);
-}
-
-// Lane `index` of pixels k .. k + 7 (from p[0..7]), span a's in lo and span b's in hi.
-template <int index>
-inline void eight_of(const __m256* p, __m256& lo, __m256& hi) {
-    const __m256 first = four_of<index>(p), second = four_of<index>(p + 4);
-    lo = _mm256_permute2f128_ps(first, second, 0x20);
-    hi = _mm256_permute2f128_ps(first, second, 0x31);
-}
+// A span's running sum, pixel after pixel, in both halves of one vector, the high half
+// four pixels ahead of the low one (each half is the span's own chain of additions), taken
+// apart eight pixels at a time: z from pixels k .. k + 7, u and v from k + 1 .. k + 8.
+struct running8 {
+    __m256 a, s2;
+    running8(const float* start, const float* step) {
+        const __m128 s = _mm_loadu_ps(step);
+        __m128 ahead = _mm_loadu_ps(start);
+        for (int i = 0; i < 4; ++i) ahead = _mm_add_ps(ahead, s);
+        a = _mm256_setr_m128(_mm_loadu_ps(start), ahead);
+        s2 = _mm256_setr_m128(s, s);
+    }
+    void next(__m256& z, __m256& u, __m256& v) {
+        __m256 q[5];  // q[i]: pixel k + i in the low half, k + i + 4 in the high one
+        q[0] = a;
+        for (int i = 1; i < 5; ++i) q[i] = _mm256_add_ps(q[i - 1], s2);
+        a = q[4];
+        for (int i = 0; i < 4; ++i) a = _mm256_add_ps(a, s2);  // pixels k + 8 and k + 12
+        z = _mm256_shuffle_ps(_mm256_unpacklo_ps(q[0], q[1]), _mm256_unpacklo_ps(q[2], q[3]), 0x44);
+        const __m256 uv0 = _mm256_unpackhi_ps(q[1], q[2]), uv1 = _mm256_unpackhi_ps(q[3], q[4]);
+        u = _mm256_shuffle_ps(uv0, uv1, 0x44);
+        v = _mm256_shuffle_ps(uv0, uv1, 0xEE);
+    }
+};
 
 template <depth_op Op>
 void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const running_spans& s) {
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
-    const int b = s.m - 1;  // with one span, its sums run in both halves
-    __m256 acc = _mm256_setr_m128(_mm_loadu_ps(s.start[0]), _mm_loadu_ps(s.start[b]));
-    const __m256 step = _mm256_setr_m128(_mm_loadu_ps(s.step[0]), _mm_loadu_ps(s.step[b]));
+    const int b = s.m - 1;
+    running8 r[2] = {running8(s.start[0], s.step[0]), running8(s.start[b], s.step[b])};
     const int32_t n = std::max(s.count[0], s.count[b]);
     for (int32_t k = 0; k < n; k += 8) {
-        __m256 p[9];  // pixels k .. k + 8
-        p[0] = acc;
-        for (int i = 1; i < 9; ++i) p[i] = _mm256_add_ps(p[i - 1], step);
-        acc = p[8];
         __m256 z[2], u[2], v[2];
-        eight_of<0>(p, z[0], z[1]);
-        if constexpr (Op != depth_op::flat) {
-            eight_of<2>(p + 1, u[0], u[1]);
-            eight_of<3>(p + 1, v[0], v[1]);
-        } else {
-            u[0] = u[1] = v[0] = v[1] = z[0];
-        }
+        r[0].next(z[0], u[0], v[0]);
+        r[1].next(z[1], u[1], v[1]);
         for (int j = 0; j <= b; ++j)
             if (k < s.count[j])
                 depth_at8<Op>(colour + s.first[j] + k, depth + s.first[j] + k, tex, f, z[j], u[j], v[j],
@@ -498,23 +496,11 @@ inline void walk8(const float* start, const float* step, int32_t n, bool exact, 
         }
         return;
     }
-    // The running sum, pixel after pixel, in both halves of one vector, the high half four
-    // pixels ahead of the low one (each half is the span's own chain of additions), taken
-    // apart eight pixels at a time: z from pixels k .. k + 7, u and v from k + 1 .. k + 8.
-    const __m128 s = _mm_loadu_ps(step);
-    __m128 ahead = _mm_loadu_ps(start);
-    for (int i = 0; i < 4; ++i) ahead = _mm_add_ps(ahead, s);
-    __m256 a = _mm256_setr_m128(_mm_loadu_ps(start), ahead);
-    const __m256 s2 = _mm256_setr_m128(s, s);
+    running8 r(start, step);
     for (int32_t k = 0; k < n; k += 8) {
-        __m256 q[5];  // q[i]: pixel k + i in the low half, k + i + 4 in the high one
-        q[0] = a;
-        for (int i = 1; i < 5; ++i) q[i] = _mm256_add_ps(q[i - 1], s2);
-        a = q[4];
-        for (int i = 0; i < 4; ++i) a = _mm256_add_ps(a, s2);  // pixels k + 8 and k + 12
-        const __m256 z = _mm256_shuffle_ps(_mm256_unpacklo_ps(q[0], q[1]), _mm256_unpacklo_ps(q[2], q[3]), 0x44);
-        const __m256 uv0 = _mm256_unpackhi_ps(q[1], q[2]), uv1 = _mm256_unpackhi_ps(q[3], q[4]);
-        pixels(k, z, _mm256_shuffle_ps(uv0, uv1, 0x44), _mm256_shuffle_ps(uv0, uv1, 0xEE), lanes_before(n - k));
+        __m256 z, u, v;
+        r.next(z, u, v);
+        pixels(k, z, u, v, lanes_before(n - k));
     }
 }
 

@@ -91,8 +91,8 @@ bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out);
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);
 
 // One or two spans of a depth-tested routine (m), walked together: their running sums
-// (start and step of each, lanes as in plexo_span) advance in the two halves of one
-// vector, so that the two chains of additions overlap. Span j covers words first[j] ..
+// (start and step of each, lanes as in plexo_span) advance side by side, so that the two
+// chains of additions overlap. Span j covers words first[j] ..
 // first[j] + count[j] - 1 (count at least 1) of colour and depth; the words up to count
 // rounded up to eight lie inside their allocations, and the two spans' share none.
 struct running_spans {

@@ -20,8 +20,8 @@
 //    the keyed routines hand a run of such spans that follow one another in the batch (the
 //    rows of one polygon) to a group kernel in one call, the sums turned into texel
 //    indices as they are made (keyed_drawer::spans, hold_run); "shadernormal" and
-//    "shaderlaut" walk two neighbouring spans that share no word together, their sums in
-//    the halves of one vector (depth_drawer::spans); "shaderkristal" draws each span, in
+//    "shaderlaut" walk two neighbouring spans that share no word together, their two
+//    chains of sums side by side (depth_drawer::spans); "shaderkristal" draws each span, in
 //    order, through its own eight-pixel kernel (avx2::kristal_span), and so does
 //    "shaderrumput" (avx2::rumput_span).
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
@@ -896,7 +896,7 @@ struct depth_drawer {
 
     // At the AVX2 level two spans after one another that would take walk_running go
     // through the AVX2 kernel together (avx2::depth_running) where no word of one is a word
-    // of the other (the rows of a polygon), their running sums in the halves of one vector.
+    // of the other (the rows of a polygon), their two chains of sums side by side.
     // The dither word of "shaderrumput" and "shaderkristal" runs through the pixels in
     // order, so theirs go one by one; "shaderflat" (z alone) is faster from the chained
     // rows (measured).
