@@ -332,7 +332,7 @@ struct running8 {
 template <depth_op Op>
 void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const running_spans& s) {
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
-    const int b = s.m - 1;
+    const int b = s.m - 1;  // with one span, the second walk repeats the first's
     running8 r[2] = {running8(s.start[0], s.step[0]), running8(s.start[b], s.step[b])};
     const int32_t n = std::max(s.count[0], s.count[b]);
     for (int32_t k = 0; k < n; k += 8) {
