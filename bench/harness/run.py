@@ -295,14 +295,14 @@ class Bench:
 
     # ---- span routines, fast against reference ---------------------------------------------
 
-    ROUTINE_REPETITIONS = 5
+    ROUTINE_REPETITIONS = 7
 
     def time_routines(self):
         """Every span routine's fast form against its reference form on the same polygons
         (bench/raster): sprites at one texel per pixel (unit steps) and rotated quads
-        (arbitrary steps); the median of five repetitions, the fast and the reference ones
+        (arbitrary steps); seven repetitions of each, the fast and the reference ones
         interleaved at random, on the core that was idlest, so that a burst of load on the
-        machine falls on both forms alike."""
+        machine falls on both forms alike. self.routines: key -> the repetitions' times."""
         exe = os.path.join(self.build, "bench", "raster", "raster_bench")
         if not os.path.exists(exe):
             self.routines = "bench/raster is not built (it needs Google Benchmark)"
@@ -310,8 +310,7 @@ class Bench:
         self.routine_core = quiet_core()
         p = subprocess.run([exe, "--benchmark_filter=BM_Routine",
                             "--benchmark_repetitions=%d" % self.ROUTINE_REPETITIONS,
-                            "--benchmark_enable_random_interleaving=true",
-                            "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1",
+                            "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.1",
                             "--benchmark_format=json"], capture_output=True, timeout=900,
                            preexec_fn=lambda: os.sched_setaffinity(0, {self.routine_core}))
         try:
@@ -321,10 +320,11 @@ class Bench:
             return
         times = {}
         for b in doc.get("benchmarks", []):
-            m = re.match(r"BM_Routine/routine:(\d+)/fast:(\d)/work:(\d)_median$", b["name"])
-            if m:
-                times[tuple(int(g) for g in m.groups())] = b["real_time"]
-        self.routines = times
+            m = re.match(r"BM_Routine/routine:(\d+)/fast:(\d)/work:(\d)$", b["name"])
+            if m and b.get("run_type") == "iteration":
+                times.setdefault(tuple(int(g) for g in m.groups()), []).append(
+                    (b.get("repetition_index", 0), b["real_time"]))
+        self.routines = {k: [t for _, t in sorted(v)] for k, v in times.items()}
 
     def routine_lines(self):
         if self.routines is None:
@@ -334,19 +334,21 @@ class Bench:
         names = {0: "shadernormal", 1: "shaderlaut", 2: "shaderrumput", 5: "shaderfont",
                  6: "shaderprewindow", 7: "shader2dwindow", 8: "shader2dmul", 9: "shader2d",
                  10: "shader2dmulover", 12: "shaderkristal", 13: "shaderflat"}
-        out = ["Span routines, fast / reference form (bench/raster, median of %d interleaved repetitions on core "
-               "%d; target >= 3x):" % (self.ROUTINE_REPETITIONS, self.routine_core),
-               "  %-16s %-22s %-22s" % ("routine", "unit steps (sprites)", "arbitrary steps (quads)")]
+        out = ["Span routines, fast / reference form (bench/raster, %d repetitions interleaved at random on core %d; "
+               "the median of the ratios repetition by repetition [lowest-highest]; target >= 3x):"
+               % (self.ROUTINE_REPETITIONS, self.routine_core),
+               "  %-16s %-28s %-28s" % ("routine", "unit steps (sprites)", "arbitrary steps (quads)")]
         for sh in sorted({k[0] for k in self.routines}):
             cells = []
             for work in (0, 1):
                 fast, ref = self.routines.get((sh, 1, work)), self.routines.get((sh, 0, work))
                 if fast and ref:
-                    q = ref / fast
-                    cells.append("%.1fx %s" % (q, "met" if q >= 3 else "NOT MET"))
+                    q = [r / f for f, r in zip(fast, ref)]
+                    m = statistics.median(q)
+                    cells.append("%.2fx [%.2f-%.2f] %s" % (m, min(q), max(q), "met" if m >= 3 else "NOT MET"))
                 else:
                     cells.append("-")
-            out.append("  %-16s %-22s %-22s" % (names.get(sh, str(sh)), cells[0], cells[1]))
+            out.append("  %-16s %-28s %-28s" % (names.get(sh, str(sh)), cells[0], cells[1]))
         return out
 
     # ---- start-up and memory ------------------------------------------------------------
@@ -628,7 +630,8 @@ def main():
     report.write_json(os.path.join(b.out, "results.json"), rows, b.results, {
         "machine": machine(), "budget_seconds": a.budget, "rounds": a.rounds,
         "instructions_per_item": {k: v for k, (v, _) in b.counts.items() if k},
-        "routines_ns": {"%d/%d/%d" % k: v for k, v in b.routines.items()} if isinstance(b.routines, dict) else None,
+        "routines_ns": {"%d/%d/%d" % k: statistics.median(v) for k, v in b.routines.items()}
+        if isinstance(b.routines, dict) else None,
         "startup_seconds": startup, "startup_error": startup_error,
         "peak_rss_kib": memory, "peak_rss_of": memory_what,
     })
