@@ -13,7 +13,7 @@ round by round. After the timed rounds, W3, W5 and W6 are counted under callgrin
 (instructions per item, Plexo and every peer variant), and the span routines' fast forms are
 timed against their reference forms.
 
-Usage: run.py --build BUILD_DIR [--out out/bench] [--budget 0.5] [--rounds 3] [--only W2,W5]
+Usage: run.py --build BUILD_DIR [--out out/bench] [--budget 0.5] [--rounds 5] [--only W2,W5]
               [--no-counts] [--no-routines]
               [--callgrind RUN]   run one Plexo run under callgrind and print its hot spots
 Needs an X server (the presentation workload opens windows): scripts/run-bench.sh starts
@@ -557,7 +557,9 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--out", default=os.path.join(ROOT, "out", "bench"))
     ap.add_argument("--budget", type=float, default=0.5, help="seconds of timed batches per run")
-    ap.add_argument("--rounds", type=int, default=3, help="times every run is made (at least 3)")
+    # Five rounds by default: a burst of load on a shared machine that falls on two rounds
+    # of three moves the median; of five it does not.
+    ap.add_argument("--rounds", type=int, default=5, help="times every run is made (at least 3)")
     ap.add_argument("--no-counts", action="store_true", help="leave out the callgrind counts")
     ap.add_argument("--no-routines", action="store_true", help="leave out the span routines")
     ap.add_argument("--only", default="", help="comma-separated workloads, e.g. W2,W5")
