@@ -140,24 +140,29 @@ inline __m256i gather8(const uint32_t* base, __m256i idx) {
 // Eight pixels of a keyed routine at texel coordinates u, v (keyed4 in routines_sse2.cpp:
 // truncation, the 16-bit clamp by signed saturation, column mod 512, rows from `rows` on
 // skipped). The packs and unpacks work within each 128-bit half, so pixel j stays in lane j.
-// Column mod 2^Shift and row (unsigned) of eight texel coordinates u, v: truncation, the
-// 16-bit clamp by signed saturation.
-template <int Shift>
-inline void coord_parts(__m256 u, __m256 v, __m256i& col, __m256i& row) {
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
-    col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32((1 << Shift) - 1));
-    row = _mm256_unpackhi_epi16(c, z);
-}
-// Their element indices row * 2^Shift + column; valid: the lanes of `on` whose row is
-// below `rows` (the others get index 0).
+// The element indices row * 2^Shift + column of eight texel coordinates u, v: truncation,
+// the 16-bit clamp by signed saturation, column mod 2^Shift; valid: the lanes of `on` whose
+// row is below `rows` (the others get index 0).
 template <int Shift>
 inline __m256i coord_index(__m256 u, __m256 v, __m256i rows, __m256i on, __m256i& valid) {
-    __m256i col, row;
-    coord_parts<Shift>(u, v, col, row);
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
+    const __m256i col = _mm256_and_si256(_mm256_unpacklo_epi16(c, z), _mm256_set1_epi32((1 << Shift) - 1));
+    const __m256i row = _mm256_unpackhi_epi16(c, z);
     valid = _mm256_and_si256(_mm256_cmpgt_epi32(rows, row), on);
     return _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi32(row, Shift), col), valid);
 }
+
+// The truncated u and v of lane j after the 16-bit clamp (signed saturation), side by side
+// in its 32-bit lane, u in the low half; pair_index(uv) is u + 512 v of such pairs, masked
+// as the caller needs, in one multiply-add (v taken as signed).
+inline __m256i clamped_pairs(__m256 u, __m256 v) {
+    const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
+    const __m256i side_by_side = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                                  0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    return _mm256_shuffle_epi8(c, side_by_side);
+}
+inline __m256i pair_index(__m256i uv) { return _mm256_madd_epi16(uv, _mm256_set1_epi32(512 << 16 | 1)); }
 
 template <keyed_op Op>
 inline void keyed_at8(uint32_t* d, const uint32_t* tex, __m256i rows, __m256 u, __m256 v, __m256i on) {
@@ -240,25 +245,19 @@ inline __m256i laut8(__m256i t, __m256i d) {
     return _mm256_packus_epi16(lo, hi);
 }
 
-// Column and row floor(c / 16) mod 512 of eight texel coordinates u, v in sixteenths after
-// the 16-bit clamp (texel16 in span_math.h), and the word index row * 512 + column.
-inline void texel16_parts(__m256 u, __m256 v, __m256i& col, __m256i& row) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c = _mm256_srli_epi16(
-        _mm256_and_si256(_mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v)), _mm256_set1_epi16(0x1FF0)), 4);
-    col = _mm256_unpacklo_epi16(c, zero);
-    row = _mm256_unpackhi_epi16(c, zero);
-}
-inline __m256i texel16_index(__m256i col, __m256i row) { return _mm256_or_si256(col, _mm256_slli_epi32(row, 9)); }
-// The word index alone: the clamped u and v of lane j side by side in its 32-bit lane,
-// both masked to 16 * (0..511), then u + 512 v in one multiply-add (every factor positive)
-// and the sixteenths dropped.
+// The word indices (floor(v / 16) mod 512) * 512 + floor(u / 16) mod 512 of eight texel
+// coordinates in sixteenths after the 16-bit clamp (texel16 in span_math.h): both halves
+// of the pairs masked to 16 * (0..511), so every factor of the multiply-add is positive.
+// With `shift`, each lane's column moves on by shift (0 to 2) modulo 512.
 inline __m256i texel16_word(__m256 u, __m256 v) {
-    const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
-    const __m256i side_by_side = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
-                                                  0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m256i uv = _mm256_and_si256(_mm256_shuffle_epi8(c, side_by_side), _mm256_set1_epi16(0x1FF0));
-    return _mm256_srli_epi32(_mm256_madd_epi16(uv, _mm256_set1_epi32(512 << 16 | 1)), 4);
+    const __m256i sixteenths = _mm256_set1_epi16(0x1FF0);
+    return _mm256_srli_epi32(pair_index(_mm256_and_si256(clamped_pairs(u, v), sixteenths)), 4);
+}
+inline __m256i texel16_word(__m256 u, __m256 v, __m256i shift) {
+    const __m256i sixteenths = _mm256_set1_epi16(0x1FF0);
+    const __m256i uv = _mm256_and_si256(clamped_pairs(u, v), sixteenths);
+    const __m256i moved = _mm256_and_si256(_mm256_add_epi32(uv, _mm256_slli_epi32(shift, 4)), sixteenths);
+    return _mm256_srli_epi32(pair_index(moved), 4);
 }
 
 // Eight pixels of a depth-tested routine from depth values z and texel coordinates u, v in
@@ -371,8 +370,8 @@ inline __m256i dither_bits8(int mask, uint32_t& dither) {
 }
 
 // Eight pixels of "shaderkristal" (depth4 in routines_sse2.cpp, eight lanes): the passing
-// pixels take the dither bits of both groups of four in turn (dither_bits.h), their column
-// shifted by one plus the bit; depth, colour and accumulation are written where they pass.
+// pixels take the dither bits in turn (dither_bits.h), their column shifted by one plus
+// the bit; depth, colour and accumulation are written where they pass.
 inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, __m256 zf, __m256 u,
                      __m256 v, __m256i on, uint32_t& dither) {
     const __m256i z = _mm256_cvttps_epi32(zf);
@@ -381,10 +380,7 @@ inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     if (mask == 0) return;
     const __m256i bits = dither_bits8(mask, dither);  // lanes that do not pass read a texel they do not write
-    __m256i col, row;
-    texel16_parts(u, v, col, row);
-    col = _mm256_and_si256(_mm256_sub_epi32(_mm256_add_epi32(col, _mm256_set1_epi32(1)), bits), _mm256_set1_epi32(511));
-    const __m256i t = gather8(tex, texel16_index(col, row));
+    const __m256i t = gather8(tex, texel16_word(u, v, _mm256_sub_epi32(_mm256_set1_epi32(1), bits)));
     store8(depth, _mm256_blendv_epi8(dz, z, pass));
     store8(colour, _mm256_blendv_epi8(load8(colour), t, pass));
     const __m256i green = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), _mm256_set1_epi32(255)), 4);
@@ -662,33 +658,29 @@ inline void lanes12(const float* const* row, int m, __m256& one, __m256& two) {
 
 }  // namespace
 
-bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out) {
+bool keyed_index_rows(const chained_spans& g, int32_t* out) {
     __m256 u, v, du, dv;
     lanes12(g.start, g.m, u, v);
     lanes12(g.step, g.m, du, dv);
     const int32_t* count = g.count;
-    int32_t longest = 0;
-    for (int j = 0; j < g.m; ++j) longest = std::max(longest, count[j]);
+    int32_t longest = 0, every = count[0];  // every: pixels k < every lie inside every span of the group
+    for (int j = 0; j < g.m; ++j) {
+        longest = std::max(longest, count[j]);
+        every = std::min(every, count[j]);
+    }
     const __m256i counts = _mm256_setr_epi32(count[0], count[1], g.m > 2 ? count[2] : 0, g.m > 3 ? count[3] : 0,
                                              g.m > 4 ? count[4] : 0, g.m > 5 ? count[5] : 0, g.m > 6 ? count[6] : 0,
                                              g.m > 7 ? count[7] : 0);
-    int32_t every = longest;  // pixels k < every lie inside every span of the group
-    for (int j = 0; j < g.m; ++j) every = std::min(every, count[j]);
-    // The largest index made (unsigned): a row is inside when its indices are below
-    // rows * 512, so one maximum stands for every row test.
+    // The largest index made (unsigned): a row is inside when its indices are below the
+    // limit, so one maximum stands for every row test. The multiply-add takes v as signed:
+    // a row from 32768 on comes out 2^25 too low, below 0, which as unsigned lies beyond
+    // every texture this is for.
     __m256i largest = _mm256_setzero_si256();
-    // The clamped u and v of lane j side by side in its 32-bit lane, then u mod 512 + 512 v
-    // in one multiply-add. It takes v as signed: a row from 32768 on comes out 2^25 too
-    // low, below 0, which as unsigned lies beyond every texture this is for.
-    const __m256i side_by_side = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
-                                                  0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     auto index = [&]() {
-        const __m256i c = _mm256_packs_epi32(_mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v));
-        const __m256i uv = _mm256_and_si256(_mm256_shuffle_epi8(c, side_by_side),
-                                            _mm256_set1_epi32(static_cast<int>(0xFFFF01FFu)));
+        const __m256i uv = _mm256_and_si256(clamped_pairs(u, v), _mm256_set1_epi32(static_cast<int>(0xFFFF01FFu)));
         u = _mm256_add_ps(u, du);
         v = _mm256_add_ps(v, dv);
-        return _mm256_madd_epi16(uv, _mm256_set1_epi32(512 << 16 | 1));
+        return pair_index(uv);
     };
     int32_t k = 0;
     for (; k < every; ++k) {
@@ -704,7 +696,7 @@ bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out) {
         kv = _mm256_sub_epi32(kv, _mm256_set1_epi32(-1));
     }
     for (; k & 7; ++k) store8(out + k * 8, _mm256_setzero_si256());  // past every span: no sums to make
-    const __m256i last = _mm256_set1_epi32(static_cast<int>(rows * 512 - 1));
+    const __m256i last = _mm256_set1_epi32(static_cast<int>(g.limit - 1));
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(largest, last), largest)) == -1;
 }
 

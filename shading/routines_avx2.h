@@ -85,8 +85,9 @@ struct chained_spans {
 // from 32768 on (v below 0) lies outside it and comes out as an index of 2^31 or more.
 // Pixel k of span j goes to out[k * 8 + j], as the sums of the spans at one pixel come (no
 // transposition), for k up to the longest count rounded up to eight, and 0 for the pixels
-// from count[j] on. Returns whether every row of the spans' pixels is below `rows`.
-bool keyed_index_rows(const chained_spans& g, uint32_t rows, int32_t* out);
+// from count[j] on. Returns whether every index of the spans' pixels is below g.limit
+// (g.index and g.inside are not read).
+bool keyed_index_rows(const chained_spans& g, int32_t* out);
 // The keyed routines (keyed_coords) over every span of such a group, in order.
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);
 

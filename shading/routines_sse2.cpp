@@ -336,8 +336,8 @@ struct keyed_drawer {
             }
             prefetch_span(colour, sp[i]);  // fetched while the indices are made
             avx2::chained_spans g = ahead.group();  // g.index is `index`
-            g.inside = avx2::keyed_index_rows(g, rows, index);
             g.limit = rows * 512;
+            g.inside = avx2::keyed_index_rows(g, index);
             avx2::keyed_spans(wide_op<Op>(), colour, tex, g);
             i += m;
         }

@@ -209,6 +209,7 @@ struct chains_ahead {
     // Spans held at once: with one lane, two vectors of eight, so that two chains of
     // additions run side by side (one alone waits on its latency).
     static constexpr int S = L == 1 ? 2 * chain_spans : chain_spans;
+    static constexpr int window = chain_window - chain_spans + S;  // spans looked at for a group of S
     const plexo_span* begin = nullptr;  // the batch; empty: every span takes its own walk
     const plexo_span* end = nullptr;
     const plexo_span* held[S];
@@ -234,7 +235,7 @@ struct chains_ahead {
         if (sp < begin || sp >= end || sp->count > chain_capacity || sp->count < chain_shortest) return false;
         held[0] = sp;
         held_count = 1;
-        const plexo_span* stop = std::min(end, sp + (chain_window - chain_spans + S));
+        const plexo_span* stop = std::min(end, sp + window);
         for (const plexo_span* q = sp + 1; q < stop && held_count < S; ++q)
             if (q->count <= chain_capacity && q->count >= chain_shortest && runs(*q)) held[held_count++] = q;
         if (held_count == 1) {
