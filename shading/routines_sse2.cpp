@@ -864,13 +864,15 @@ struct depth_drawer {
         if (sp.first < 0 || static_cast<int64_t>(sp.first) + sp.count > pixels) return;
         if constexpr (dithered) {
             if (wide && end_of_eights(sp) <= room) {
+                const int32_t n = reach(sp);  // the dither word moves on only where a pixel passes
+                if (n == 0) return;
                 const bool exact = lanes_exact<depth_pixels<K>>(&sp);
                 if constexpr (K == depth_kind::kristal)
                     avx2::kristal_span(ds.colour + sp.first, ds.depth + sp.first, ds.acc + sp.first, ds.tex, sp.start,
-                                       sp.step, sp.count, exact, ds.dither);
+                                       sp.step, n, exact, ds.dither);
                 else
-                    avx2::rumput_span(ds.colour, ds.pixels, ds.depth, ds.tex, sp.first, sp.start, sp.step, sp.count,
-                                      exact, ds.dither);
+                    avx2::rumput_span(ds.colour, ds.pixels, ds.depth, ds.tex, sp.first, sp.start, sp.step, n, exact,
+                                      ds.dither);
                 return;
             }
             depth_pixels<K> w{ds, sp.first, false};
@@ -905,23 +907,39 @@ struct depth_drawer {
             for (int32_t i = 0; i < count; ++i) span(sp[i]);
             return;
         }
-        bool next = count > 0 && pairs(sp[0]);
+        // next: the pixels of sp[i] to walk (reach) where it pairs, else -1.
+        int32_t next = count > 0 && pairs(sp[0]) ? reach(sp[0]) : -1;
         for (int32_t i = 0; i < count;) {
-            const bool a = next;  // sp[i]'s
-            next = i + 1 < count && pairs(sp[i + 1]);
-            if (a && next && apart(sp[i], sp[i + 1])) {
-                const avx2::running_spans two{2,
+            const int32_t a = next;  // sp[i]'s
+            next = i + 1 < count && pairs(sp[i + 1]) ? reach(sp[i + 1]) : -1;
+            if (a == 0) {  // no pixel of sp[i] passes
+                ++i;
+                continue;
+            }
+            if (a > 0 && next >= 0 && apart(sp[i], sp[i + 1])) {
+                const int m = next > 0 ? 2 : 1;  // sp[i + 1] drawn too, or nothing of it passes
+                const avx2::running_spans two{m,
                                               {sp[i].first, sp[i + 1].first},
-                                              {sp[i].count, sp[i + 1].count},
+                                              {a, next},
                                               {sp[i].start, sp[i + 1].start},
                                               {sp[i].step, sp[i + 1].step}};
                 avx2::depth_running(wide_depth_op<K>, ds.colour, ds.depth, ds.tex, ds.flat, two);
                 i += 2;
-                next = i < count && pairs(sp[i]);
+                next = i < count && pairs(sp[i]) ? reach(sp[i]) : -1;
                 continue;
             }
             span(sp[i++]);
         }
+    }
+    // The pixels of q (at the AVX2 level, with room for whole groups of eight) up to its
+    // last that passes the depth test, where its depth does not change along it (as in every
+    // draw_poly from a script), so that the test can be made for all of them first: a span
+    // none of whose pixels pass is not walked at all, and the running sums of u and v stop at
+    // the last pixel that reads them. Else all of q's pixels. (Any exact progression would
+    // do; testing for one costs more per span than it saves where depth varies: measured.)
+    int32_t reach(const plexo_span& q) const {
+        if (!zero_step(q.step[0])) return q.count;
+        return avx2::depth_reach(ds.depth + q.first, q.start[0], q.step[0], q.count);
     }
     // Whether spans() may pair q with a neighbour: inside the buffers, not held by a chained
     // group, and with room for whole groups of eight. A short exact progression pairs too

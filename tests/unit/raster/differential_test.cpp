@@ -642,6 +642,9 @@ public:  // the case makers, named by the rows of `suites`
         const int shaders[] = {shader_normal, shader_laut, shader_flat, shader_font, shader_2d, shader_2dmul,
                                shader_2dmulover, shader_2dwindow, shader_rumput, shader_kristal};
         const int shader = shaders[in(0, 9)];
+        return batch_case(shader, chained_rows());
+    }
+    std::vector<plexo_span> chained_rows() {
         const int64_t pixels = int64_t(w) * h;
         std::vector<plexo_span> sp(size_t(in(2, 40)));
         const int32_t base = in(0, 60);
@@ -657,6 +660,29 @@ public:  // the case makers, named by the rows of `suites`
             if (one_in(10)) s.step[1] = 1.0f, s.start[1] = float(in(0, 300)), s.step[2] = 0.0f;  // a unit run
             if (one_in(10)) s.step[0] = s.step[2] = s.step[3] = 16.0f;  // an exact progression
         }
+        return sp;
+    }
+    // The spans of a depth-tested draw whose depth does not change along them, as from every
+    // draw_poly of a script, over depth that lies wholly behind or in front of them, or
+    // crosses them at some pixel, or varies: whole spans hidden, or seen up to a pixel only.
+    drawn_case constant_depth_spans(int) {
+        const int shaders[] = {shader_normal, shader_laut, shader_rumput, shader_kristal};
+        const int shader = shaders[in(0, 3)];
+        std::vector<plexo_span> sp = chained_rows();
+        for (plexo_span& s : sp) {
+            const int32_t z = in(-60, 60);
+            s.start[0] = float(z) + (one_in(2) ? float(in(0, 7)) / 8.0f : 0.0f);
+            s.step[0] = one_in(4) ? -0.0f : 0.0f;
+            const int32_t cross = in(0, s.count);  // pixels from here on are behind
+            const int how = in(0, 3);
+            for (int32_t k = 0; k < s.count; ++k) {
+                const bool seen = how == 0 ? false : how == 1 ? true : how == 2 ? k < cross : one_in(8);
+                c->depth[s.first + k] = seen ? z + in(1, 3) : z - in(0, 2);
+            }
+        }
+        return batch_case(shader, std::move(sp));
+    }
+    drawn_case batch_case(int shader, std::vector<plexo_span> sp) {
         auto drawn = std::make_shared<std::vector<plexo_span>>(std::move(sp));
         return {shader,
                 [this, drawn](span_routine r) {
@@ -716,6 +742,7 @@ const differential::suite suites[] = {
     {"rect forms", 9020, 4000, 3, true, &differential::low_coverage_runs, &differential::rect_forms, 0x28b0d959a29d6856ull},
     {"prewindow rows", 2718, 1500, 3, true, nullptr, &differential::prewindow_rows, 0x2ae244ca0202d310ull},
     {"chained spans", 9311, 3000, 3, true, nullptr, &differential::chained_spans, 0xd595905fb989c4eaull},
+    {"constant depth", 4093, 2000, 3, true, nullptr, &differential::constant_depth_spans, 0x70a7b83c589e4cd9ull},
 };
 
 TEST_F(differential, PolygonsThroughTheRasteriser) { run(suites[0]); }
@@ -728,6 +755,7 @@ TEST_F(differential, AxisAlignedQuadsThroughTheRectForms) { run(suites[6]); }
 TEST_F(differential, RectsStraightToTheRectForms) { run(suites[7]); }
 TEST_F(differential, PrewindowRows) { run(suites[8]); }
 TEST_F(differential, ArbitraryStepsInOneBatch) { run(suites[9]); }
+TEST_F(differential, ConstantDepthInOneBatch) { run(suites[10]); }
 
 // The tests above run the fast forms at the widest level the processor has (the AVX2
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
