@@ -290,12 +290,14 @@ int32_t depth_at(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t
                  const float* v, int32_t n, bool whole) {
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
     const int32_t end = whole ? n : n & ~7;
-    for (int32_t k = 0; k < end; k += 8) {
+    auto group = [&](int32_t k, __m256i on) {
         const __m256 zk = _mm256_loadu_ps(z + k);
-        const __m256i on = lanes_before(end - k);
         if constexpr (Op == depth_op::flat) depth_at8<Op>(colour + k, depth + k, tex, f, zk, zk, zk, on);
         else depth_at8<Op>(colour + k, depth + k, tex, f, zk, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k), on);
-    }
+    };
+    int32_t k = 0;
+    for (; k + 8 <= end; k += 8) group(k, _mm256_set1_epi32(-1));  // whole groups, with no lanes to mask
+    if (k < end) group(k, lanes_before(end - k));
     return (end + 7) & ~7;
 }
 
@@ -334,7 +336,18 @@ void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uin
     const int b = s.m - 1;  // with one span, the second walk repeats the first's
     running8 r[2] = {running8(s.start[0], s.step[0]), running8(s.start[b], s.step[b])};
     const int32_t n = std::max(s.count[0], s.count[b]);
-    for (int32_t k = 0; k < n; k += 8) {
+    // First the groups of eight that are whole in both spans, with no lanes to mask.
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int32_t whole = std::min(s.count[0], s.count[b]) & ~7;
+    int32_t k = 0;
+    for (; k < whole; k += 8) {
+        __m256 z[2], u[2], v[2];
+        r[0].next(z[0], u[0], v[0]);
+        r[1].next(z[1], u[1], v[1]);
+        depth_at8<Op>(colour + s.first[0] + k, depth + s.first[0] + k, tex, f, z[0], u[0], v[0], all);
+        if (b) depth_at8<Op>(colour + s.first[1] + k, depth + s.first[1] + k, tex, f, z[1], u[1], v[1], all);
+    }
+    for (; k < n; k += 8) {
         __m256 z[2], u[2], v[2];
         r[0].next(z[0], u[0], v[0]);
         r[1].next(z[1], u[1], v[1]);
@@ -470,10 +483,23 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
     colour[p + j + 1] = tj[j];
 }
 
-// A span's lanes z, u and v eight pixels at a time, handed to pixels(k, z, u, v, on) (the
-// kernels of the dithered routines, which draw one span at a time).
+// A span's lanes z, u and v eight pixels at a time, handed to pixels(whole, k, z, u, v, on)
+// (the kernels of the dithered routines, which draw one span at a time): whole, a
+// std::bool_constant, says that the eight are all the span's (on all set), as they are in
+// every group but a last one of fewer, so that the kernels mask no lanes there.
 template <class Pixels>
 inline void walk8(const float* start, const float* step, int32_t n, bool exact, Pixels pixels) {
+    auto groups = [&](auto next) {
+        __m256 z, u, v;
+        int32_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            next(z, u, v);
+            pixels(std::true_type{}, k, z, u, v, _mm256_set1_epi32(-1));
+        }
+        if (k == n) return;
+        next(z, u, v);
+        pixels(std::false_type{}, k, z, u, v, lanes_before(n - k));
+    };
     if (exact) {
         // z = z0 + k dz, u and v one step on (lanes 0, 2, 3), eight pixels rising by 8 d.
         const __m256 k8 = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -484,27 +510,22 @@ inline void walk8(const float* start, const float* step, int32_t n, bool exact, 
         __m256 v = _mm256_add_ps(_mm256_set1_ps(start[3]), _mm256_mul_ps(k8u, dv));
         const __m256 eight = _mm256_set1_ps(8.0f);
         const __m256 dz8 = _mm256_mul_ps(dz, eight), du8 = _mm256_mul_ps(du, eight), dv8 = _mm256_mul_ps(dv, eight);
-        for (int32_t k = 0; k < n; k += 8) {
-            pixels(k, z, u, v, lanes_before(n - k));
+        return groups([&](__m256& zk, __m256& uk, __m256& vk) {
+            zk = z, uk = u, vk = v;
             z = _mm256_add_ps(z, dz8);
             u = _mm256_add_ps(u, du8);
             v = _mm256_add_ps(v, dv8);
-        }
-        return;
+        });
     }
     running8 r(start, step);
-    for (int32_t k = 0; k < n; k += 8) {
-        __m256 z, u, v;
-        r.next(z, u, v);
-        pixels(k, z, u, v, lanes_before(n - k));
-    }
+    groups([&](__m256& zk, __m256& uk, __m256& vk) { r.next(zk, uk, vk); });
 }
 
 template <depth_op Op>
 void depth_exact_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* start,
                     const float* step, int32_t n) {
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
-    walk8(start, step, n, true, [&](int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
+    walk8(start, step, n, true, [&](auto, int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
         depth_at8<Op>(colour + k, depth + k, tex, f, z, u, v, on);
     });
 }
@@ -537,7 +558,7 @@ int32_t depth_reach(const int32_t* depth, float z0, float dz, int32_t n) {
 void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
                   const float* step, int32_t n, bool exact, uint32_t& dither) {
     uint32_t d = dither;
-    walk8(start, step, n, exact, [&](int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
+    walk8(start, step, n, exact, [&](auto, int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
         kristal8(colour + k, depth + k, acc + k, tex, z, u, v, on, d);
     });
     dither = d;
@@ -546,9 +567,8 @@ void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_
 void rumput_span(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_t* tex, int64_t first,
                  const float* start, const float* step, int32_t n, bool exact, uint32_t& dither) {
     rumput_state st{colour, pixels, dither};
-    walk8(start, step, n, exact, [&](int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
-        if (k + 8 <= n) rumput8<true>(st, depth, tex, first + k, z, u, v, on);
-        else rumput8<false>(st, depth, tex, first + k, z, u, v, on);
+    walk8(start, step, n, exact, [&](auto whole, int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
+        rumput8<whole>(st, depth, tex, first + k, z, u, v, on);
     });
     if (st.carry) colour[first + ((n + 7) & ~7)] = st.carry_texel;
     dither = st.dither;
