@@ -260,6 +260,14 @@ inline __m256i texel16_word(__m256 u, __m256 v, __m256i shift) {
     return _mm256_srli_epi32(pair_index(moved), 4);
 }
 
+// The lanes of `on` (each all set or all clear) from a, the others from b, as one
+// vblendvps: vpblendvb would need its mask's every byte set, which the compiler makes sure
+// of with one more instruction.
+inline __m256i pick8(__m256i b, __m256i a, __m256i on) {
+    return _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a), _mm256_castsi256_ps(on)));
+}
+
 // Eight pixels of a depth-tested routine from depth values z and texel coordinates u, v in
 // sixteenths (depth4 in routines_sse2.cpp): the pixels whose depth is below the buffer's
 // take the new depth and the texel (or the flat colour, or the texel blended 2:1 over the
@@ -271,16 +279,16 @@ inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m
     const __m256i dz = load8(depth);
     const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
     if (Op != depth_op::flat && _mm256_testz_si256(pass, pass)) return;  // flat: cheaper than a missed branch
-    store8(depth, _mm256_blendv_epi8(dz, z, pass));
+    store8(depth, pick8(dz, z, pass));
     const __m256i dc = load8(colour);
     if constexpr (Op == depth_op::flat) {
-        store8(colour, _mm256_blendv_epi8(dc, flat, pass));
+        store8(colour, pick8(dc, flat, pass));
     } else {
         const __m256i t = gather8(tex, texel16_word(u, v));
         if constexpr (Op == depth_op::laut) {
-            store8(colour, _mm256_blendv_epi8(dc, laut8(t, dc), pass));
+            store8(colour, pick8(dc, laut8(t, dc), pass));
         } else {
-            store8(colour, _mm256_blendv_epi8(dc, t, pass));
+            store8(colour, pick8(dc, t, pass));
         }
     }
 }
