@@ -549,18 +549,14 @@ void depth_exact(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* 
     }
 }
 
-int32_t depth_reach(const int32_t* depth, float z0, float dz, int32_t n) {
-    const __m256 d = _mm256_set1_ps(dz), d8 = _mm256_mul_ps(d, _mm256_set1_ps(8.0f));
-    __m256 z = _mm256_add_ps(_mm256_set1_ps(z0), _mm256_mul_ps(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), d));
-    int32_t reach = 0;
-    for (int32_t k = 0; k < n; k += 8) {
-        const __m256i pass =
-            _mm256_and_si256(_mm256_cmpgt_epi32(load8(depth + k), _mm256_cvttps_epi32(z)), lanes_before(n - k));
+int32_t depth_reach(const int32_t* depth, float z, int32_t n) {
+    const __m256i zi = _mm256_cvttps_epi32(_mm256_set1_ps(z));
+    for (int32_t k = (n - 1) & ~7; k >= 0; k -= 8) {
+        const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(load8(depth + k), zi), lanes_before(n - k));
         const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
-        reach = m ? k + 32 - std::countl_zero(m) : reach;
-        z = _mm256_add_ps(z, d8);
+        if (m) return k + 32 - std::countl_zero(m);
     }
-    return reach;
+    return 0;
 }
 
 void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,

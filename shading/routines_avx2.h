@@ -115,11 +115,11 @@ void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t
 void depth_exact(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const float* start,
                  const float* step, int32_t n);
 
-// The pixels of a span up to and with the last one whose depth passes the test (trunc(z[k])
-// below depth[k]), 0 where none does: for a span whose depth lane is an exact progression,
-// z[k] = z0 + k * dz (the values of its running sum). The words up to n rounded up to eight
-// lie inside the depth buffer's allocation.
-int32_t depth_reach(const int32_t* depth, float z0, float dz, int32_t n);
+// The pixels of a span of n at depth z all along up to and with the last one whose depth
+// passes the test (trunc(z) below depth[k]), 0 where none does; found from the span's end,
+// so that a span seen at its end costs one group of eight. The words up to n rounded up to
+// eight lie inside the depth buffer's allocation.
+int32_t depth_reach(const int32_t* depth, float z, int32_t n);
 
 // "shaderkristal" over a span of n pixels (colour, depth and accumulation at its first),
 // from its lanes' start and step (as plexo_span): the running sum, or with `exact` (the

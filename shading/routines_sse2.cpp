@@ -933,13 +933,13 @@ struct depth_drawer {
     }
     // The pixels of q (at the AVX2 level, with room for whole groups of eight) up to its
     // last that passes the depth test, where its depth does not change along it (as in every
-    // draw_poly from a script), so that the test can be made for all of them first: a span
-    // none of whose pixels pass is not walked at all, and the running sums of u and v stop at
-    // the last pixel that reads them. Else all of q's pixels. (Any exact progression would
-    // do; testing for one costs more per span than it saves where depth varies: measured.)
+    // draw_poly from a script): a span none of whose pixels pass is not walked at all, and
+    // the running sums of u and v stop at the last pixel that reads them. Else all of q's
+    // pixels. (A depth that changes would need its own running sum first, or, for an exact
+    // progression, a test that costs more per span than it saves: measured.)
     int32_t reach(const plexo_span& q) const {
         if (!zero_step(q.step[0])) return q.count;
-        return avx2::depth_reach(ds.depth + q.first, q.start[0], q.step[0], q.count);
+        return avx2::depth_reach(ds.depth + q.first, q.start[0], q.count);
     }
     // Whether spans() may pair q with a neighbour: inside the buffers, not held by a chained
     // group, and with room for whole groups of eight. A short exact progression pairs too
