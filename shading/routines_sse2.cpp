@@ -23,7 +23,9 @@
 //    "shaderlaut" walk two neighbouring spans that share no word together, their two
 //    chains of sums side by side (depth_drawer::spans); "shaderkristal" draws each span, in
 //    order, through its own eight-pixel kernel (avx2::kristal_span), and so does
-//    "shaderrumput" (avx2::rumput_span).
+//    "shaderrumput" (avx2::rumput_span). A span of these four whose depth does not change
+//    along it (draw_poly from a script) has its depth test made first at that level
+//    (depth_drawer::reach): a span hidden all along is not walked at all.
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
 // (nothing to draw, the reference form, or go), span() draws one span. sse2::X draws a
 // single span with it; the rasteriser hands a whole draw's spans to the batch form
@@ -936,7 +938,8 @@ struct depth_drawer {
     // draw_poly from a script): a span none of whose pixels pass is not walked at all, and
     // the running sums of u and v stop at the last pixel that reads them. Else all of q's
     // pixels. (A depth that changes would need its own running sum first, or, for an exact
-    // progression, a test that costs more per span than it saves: measured.)
+    // progression, a test that costs more per span than it saves: measured.) Found before the
+    // span ahead of q is drawn, it holds after: a drawn pixel only ever lowers the depth.
     int32_t reach(const plexo_span& q) const {
         if (!zero_step(q.step[0])) return q.count;
         return avx2::depth_reach(ds.depth + q.first, q.start[0], q.count);
