@@ -343,26 +343,30 @@ void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uin
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
     const int b = s.m - 1;  // with one span, the second walk repeats the first's
     running8 r[2] = {running8(s.start[0], s.step[0]), running8(s.start[b], s.step[b])};
-    const int32_t n = std::max(s.count[0], s.count[b]);
+    // The spans' words and counts held here: read through s, they would be read again after
+    // every store (which could, as far as the compiler knows, have changed them).
+    uint32_t* const c[2] = {colour + s.first[0], colour + s.first[b]};
+    int32_t* const d[2] = {depth + s.first[0], depth + s.first[b]};
+    const int32_t count[2] = {s.count[0], s.count[b]};
+    const int32_t n = std::max(count[0], count[1]);
     // First the groups of eight that are whole in both spans, with no lanes to mask.
     const __m256i all = _mm256_set1_epi32(-1);
-    const int32_t whole = std::min(s.count[0], s.count[b]) & ~7;
+    const int32_t whole = std::min(count[0], count[1]) & ~7;
     int32_t k = 0;
     for (; k < whole; k += 8) {
         __m256 z[2], u[2], v[2];
         r[0].next(z[0], u[0], v[0]);
         r[1].next(z[1], u[1], v[1]);
-        depth_at8<Op>(colour + s.first[0] + k, depth + s.first[0] + k, tex, f, z[0], u[0], v[0], all);
-        if (b) depth_at8<Op>(colour + s.first[1] + k, depth + s.first[1] + k, tex, f, z[1], u[1], v[1], all);
+        depth_at8<Op>(c[0] + k, d[0] + k, tex, f, z[0], u[0], v[0], all);
+        if (b) depth_at8<Op>(c[1] + k, d[1] + k, tex, f, z[1], u[1], v[1], all);
     }
     for (; k < n; k += 8) {
         __m256 z[2], u[2], v[2];
         r[0].next(z[0], u[0], v[0]);
         r[1].next(z[1], u[1], v[1]);
         for (int j = 0; j <= b; ++j)
-            if (k < s.count[j])
-                depth_at8<Op>(colour + s.first[j] + k, depth + s.first[j] + k, tex, f, z[j], u[j], v[j],
-                              lanes_before(s.count[j] - k));
+            if (k < count[j])
+                depth_at8<Op>(c[j] + k, d[j] + k, tex, f, z[j], u[j], v[j], lanes_before(count[j] - k));
     }
 }
 
