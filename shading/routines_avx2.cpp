@@ -14,6 +14,7 @@
 #include <immintrin.h>
 #include <bit>
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace plexo::avx2 {
@@ -29,6 +30,20 @@ inline __m128i load4(const void* p) { return _mm_loadu_si128(static_cast<const _
 // Lanes 0 .. m - 1 on (all for m of eight or more).
 inline __m256i lanes_before(int32_t m) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+// n pixels eight at a time, in order: f(std::true_type{}, k, all lanes) for each whole
+// group, then f(std::false_type{}, k, lanes_before(n - k)) for a last one of fewer, so that
+// the kernels mask no lanes in the whole ones (the tag lets them know it when compiled).
+template <class F>
+inline void by_eights(int32_t n, F f) {
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) f(std::true_type{}, k, _mm256_set1_epi32(-1));
+    if (k < n) f(std::false_type{}, k, lanes_before(n - k));
+}
+// The lanes whose index (unsigned) is below limit (at least 1).
+inline __m256i below8(__m256i idx, uint32_t limit) {
+    const __m256i last = _mm256_set1_epi32(static_cast<int>(limit - 1));
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(idx, last), idx);
 }
 
 // ---- keyed routines ----
@@ -298,14 +313,11 @@ int32_t depth_at(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t
                  const float* v, int32_t n, bool whole) {
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
     const int32_t end = whole ? n : n & ~7;
-    auto group = [&](int32_t k, __m256i on) {
+    by_eights(end, [&](auto, int32_t k, __m256i on) {
         const __m256 zk = _mm256_loadu_ps(z + k);
         if constexpr (Op == depth_op::flat) depth_at8<Op>(colour + k, depth + k, tex, f, zk, zk, zk, on);
         else depth_at8<Op>(colour + k, depth + k, tex, f, zk, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k), on);
-    };
-    int32_t k = 0;
-    for (; k + 8 <= end; k += 8) group(k, _mm256_set1_epi32(-1));  // whole groups, with no lanes to mask
-    if (k < end) group(k, lanes_before(end - k));
+    });
     return (end + 7) & ~7;
 }
 
@@ -496,21 +508,16 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
 }
 
 // A span's lanes z, u and v eight pixels at a time, handed to pixels(whole, k, z, u, v, on)
-// (the kernels of the dithered routines, which draw one span at a time): whole, a
-// std::bool_constant, says that the eight are all the span's (on all set), as they are in
-// every group but a last one of fewer, so that the kernels mask no lanes there.
+// (the kernels of the dithered routines, which draw one span at a time), whole and on as
+// by_eights gives them.
 template <class Pixels>
 inline void walk8(const float* start, const float* step, int32_t n, bool exact, Pixels pixels) {
     auto groups = [&](auto next) {
-        __m256 z, u, v;
-        int32_t k = 0;
-        for (; k + 8 <= n; k += 8) {
+        by_eights(n, [&](auto whole, int32_t k, __m256i on) {
+            __m256 z, u, v;
             next(z, u, v);
-            pixels(std::true_type{}, k, z, u, v, _mm256_set1_epi32(-1));
-        }
-        if (k == n) return;
-        next(z, u, v);
-        pixels(std::false_type{}, k, z, u, v, lanes_before(n - k));
+            pixels(whole, k, z, u, v, on);
+        });
     };
     if (exact) {
         // z = z0 + k dz, u and v one step on (lanes 0, 2, 3), eight pixels rising by 8 d.
@@ -637,8 +644,7 @@ inline void keyed_index8(uint32_t* d, const uint32_t* tex, const int32_t* at, ui
         t = words8([&](int i) { return tex[static_cast<uint32_t>(at[8 * i])]; });
     } else {  // an index of a row outside the texture reads texel 0 and draws nothing
         const __m256i idx = words8([&](int i) { return static_cast<uint32_t>(at[8 * i]); });
-        const __m256i last = _mm256_set1_epi32(static_cast<int>(limit - 1));  // idx <= last, unsigned
-        draw = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(idx, last), idx), on);
+        draw = _mm256_and_si256(below8(idx, limit), on);
         t = words8([&](int i) {
             const uint32_t a = static_cast<uint32_t>(at[8 * i]);
             return tex[a < limit ? a : 0];
@@ -735,11 +741,10 @@ bool keyed_index_rows(const chained_spans& g, int32_t* out) {
         const __m256i idx = _mm256_and_si256(index(), _mm256_cmpgt_epi32(counts, kv));
         store8(out + k * 8, idx);
         largest = _mm256_max_epu32(largest, idx);
-        kv = _mm256_sub_epi32(kv, _mm256_set1_epi32(-1));
+        kv = _mm256_add_epi32(kv, _mm256_set1_epi32(1));
     }
     for (; k & 7; ++k) store8(out + k * 8, _mm256_setzero_si256());  // past every span: no sums to make
-    const __m256i last = _mm256_set1_epi32(static_cast<int>(g.limit - 1));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(largest, last), largest)) == -1;
+    return _mm256_testc_si256(below8(largest, g.limit), _mm256_set1_epi32(-1));
 }
 
 void keyed_run(keyed_op op, uint32_t* d, const uint32_t* t, int32_t m, int64_t d_room, const uint32_t* t_end) {

@@ -909,11 +909,12 @@ struct depth_drawer {
             for (int32_t i = 0; i < count; ++i) span(sp[i]);
             return;
         }
-        // next: the pixels of sp[i] to walk (reach) where it pairs, else -1.
-        int32_t next = count > 0 && pairs(sp[0]) ? reach(sp[0]) : -1;
+        // The pixels of sp[j] to walk (reach) where it pairs, else -1.
+        auto paired = [&](int32_t j) { return j < count && pairs(sp[j]) ? reach(sp[j]) : -1; };
+        int32_t next = paired(0);
         for (int32_t i = 0; i < count;) {
             const int32_t a = next;  // sp[i]'s
-            next = i + 1 < count && pairs(sp[i + 1]) ? reach(sp[i + 1]) : -1;
+            next = paired(i + 1);
             if (a == 0) {  // no pixel of sp[i] passes
                 ++i;
                 continue;
@@ -927,7 +928,7 @@ struct depth_drawer {
                                               {sp[i].step, sp[i + 1].step}};
                 avx2::depth_running(wide_depth_op<K>, ds.colour, ds.depth, ds.tex, ds.flat, two);
                 i += 2;
-                next = i < count && pairs(sp[i]) ? reach(sp[i]) : -1;
+                next = paired(i);
                 continue;
             }
             span(sp[i++]);
