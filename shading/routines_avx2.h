@@ -65,18 +65,21 @@ int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32
                      const float* u, const float* v, int32_t n, bool whole);
 
 // Up to eight spans of a keyed routine whose texel indices keyed_index_rows made together
-// (pixel k of span j at index[k * 8 + j]), to be drawn one after another in that order:
-// span j covers words first[j] .. first[j] + count[j] - 1 (count at least 1) of the colour
-// buffer, and the words up to count[j] rounded up to eight lie inside its allocation.
+// (pixel k of span j at index[k * 8 + j]), or up to sixteen of "shaderflat" whose depths
+// chain_rows made (flat_spans), to be drawn one after another in that order: span j covers
+// words first[j] .. first[j] + count[j] - 1 (count at least 1) of the colour buffer (and
+// the depth buffer), and the words up to count[j] rounded up to eight lie inside their
+// allocations.
+constexpr int chained_most = 16;
 struct chained_spans {
     const int32_t* index;
     uint32_t limit;  // the texture's rows * 512: indices from it on (unsigned) are of rows outside
     bool inside;     // keyed_index_rows's answer: every index of the spans' pixels is below limit
     int m;
-    int64_t first[8];
-    int32_t count[8];
-    const float* start[8];  // the spans' lanes, as plexo_span
-    const float* step[8];
+    int64_t first[chained_most];
+    int32_t count[chained_most];
+    const float* start[chained_most];  // the spans' lanes, as plexo_span
+    const float* step[chained_most];
 };
 
 // The running sums of u and v (lanes 1 and 2) of the spans of g at once, eight lanes wide,
@@ -90,6 +93,11 @@ struct chained_spans {
 bool keyed_index_rows(const chained_spans& g, int32_t* out);
 // The keyed routines (keyed_coords) over every span of such a group, in order.
 void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chained_spans& g);
+
+// "shaderflat" over every span of such a group, in order, span j's depth at pixel k from
+// rows[j * stride + k] (chain_rows's rows, made up to its count rounded up to eight).
+void flat_spans(uint32_t* colour, int32_t* depth, uint32_t flat, const chained_spans& g, const float* rows,
+                int64_t stride);
 
 // One or two spans of a depth-tested routine (m), walked together: their running sums
 // (start and step of each, lanes as in plexo_span) advance side by side, so that the two

@@ -16,10 +16,12 @@
 //    "shaderkristal", whose dither word runs from pixel to pixel): the sums of up to
 //    eight spans are made together (sixteen for "shaderflat", whose one lane would leave
 //    a single chain), and each span is then drawn from them, eight pixels at a time, by
-//    the AVX2 kernels. Three forms of it go further at that level:
+//    the AVX2 kernels. Some forms go further at that level:
 //    the keyed routines hand a run of such spans that follow one another in the batch (the
 //    rows of one polygon) to a group kernel in one call, the sums turned into texel
-//    indices as they are made (keyed_drawer::spans, hold_run); "shadernormal" and
+//    indices as they are made (keyed_drawer::spans, hold_run), and "shaderflat" hands its
+//    runs of up to sixteen spans of any length to its own (depth_drawer::flat_groups,
+//    avx2::flat_spans), so that no span goes through the per-span walk; "shadernormal" and
 //    "shaderlaut" walk two neighbouring spans that share no word together, their two
 //    chains of sums side by side (depth_drawer::spans); "shaderkristal" draws each span, in
 //    order, through its own eight-pixel kernel (avx2::kristal_span), and so does
@@ -905,6 +907,8 @@ struct depth_drawer {
     // order, so theirs go one by one; "shaderflat" (z alone) is faster from the chained
     // rows (measured).
     void spans(const plexo_span* sp, int32_t count) {
+        if constexpr (!textured)
+            if (wide) return flat_groups(sp, count);
         if (!textured || dithered || !wide) {
             for (int32_t i = 0; i < count; ++i) span(sp[i]);
             return;
@@ -932,6 +936,22 @@ struct depth_drawer {
                 continue;
             }
             span(sp[i++]);
+        }
+    }
+    // "shaderflat" at the AVX2 level: the batch's runs of spans inside the buffers, with room
+    // for whole groups of eight, go to the group kernel sixteen at a time, their depths made
+    // into rows together (chain_rows); every other span through span().
+    void flat_groups(const plexo_span* sp, int32_t count) {
+        for (int32_t i = 0; i < count;) {
+            const int m =
+                ahead.hold_run(sp + i, [this](const plexo_span& q) { return runs(q) && end_of_eights(q) <= room; });
+            if (m == 0) {
+                span(sp[i++]);
+                continue;
+            }
+            ahead.fill();
+            avx2::flat_spans(ds.colour, ds.depth, ds.flat, ahead.group(), &ahead.rows[0][0], chain_stride);
+            i += m;
         }
     }
     // The pixels of q (at the AVX2 level, with room for whole groups of eight) up to its

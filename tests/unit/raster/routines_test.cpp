@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
 #include "raster_fixture.h"
 
 namespace raster_test {
@@ -441,6 +443,63 @@ TEST_P(routines, MissingOrSmallBuffersWriteNothing) {
             EXPECT_EQ(c.depth[i], 1000) << k.shader << " slot " << k.slot;
         }
         EXPECT_EQ(vary[PLEXO_VARY_DITHER], 0x55555555u);
+    }
+}
+
+// A block whose last word lies just before a page that may not be touched, so that any
+// read or write past it ends the test with a fault.
+struct fenced_block {
+    uint8_t* map = nullptr;
+    size_t map_bytes = 0;
+    uint8_t* data = nullptr;
+    explicit fenced_block(int64_t bytes) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t pages = (size_t(bytes) + page - 1) / page + 1;
+        map_bytes = pages * page;
+        void* m = mmap(nullptr, map_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return;
+        map = static_cast<uint8_t*>(m);
+        if (mprotect(map + map_bytes - page, page, PROT_NONE) != 0) return;
+        data = map + map_bytes - page - size_t(bytes);
+    }
+    ~fenced_block() {
+        if (map) munmap(map, map_bytes);
+    }
+    plexo_buffer buffer(int64_t bytes, int32_t width, int32_t height) const {
+        return plexo_buffer{data, bytes, 0, 0, width, height};
+    }
+};
+
+// Every routine's batch form over the rows of a frame that each end at the row's last
+// pixel, at arbitrary steps, in buffers that claim no guard space and end just before a
+// fenced page: the wide forms must not reach past the frame's last word (the rows' ends
+// are no multiples of eight or four).
+TEST_P(routines, BatchesStayInsideBuffersWithoutGuardSpace) {
+    constexpr int32_t w = 37, h = 20;
+    const int64_t bytes = int64_t(w) * h * 4;
+    const fenced_block colour(bytes), depth(bytes), accum(bytes);
+    ASSERT_TRUE(colour.data && depth.data && accum.data);
+    canvas c(w, h);
+    depth_scene(c);
+    std::vector<plexo_span> rows;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t x0 = (y * 7) % (w - 1);
+        rows.push_back(make_span(y * w + x0, w - x0, {float(y * 1000 + 3), 2.5f, 17.3f, 4.1f},
+                                 {-0.75f, 0.37f, 13.9f, 5.3f}));
+    }
+    for (int sh = 0; sh < int(std::size(builtin_routines)); ++sh) {
+        c.bind(sh == shader_font);
+        c.ctx.buffer[PLEXO_VARY_TARGET] = colour.buffer(bytes, w, h);
+        c.ctx.buffer[PLEXO_VARY_ZBUFFER] = depth.buffer(bytes, w, h);
+        c.ctx.buffer[PLEXO_VARY_ACCUM] = accum.buffer(bytes, w, h);
+        std::fill_n(reinterpret_cast<int32_t*>(depth.data), w * h, std::numeric_limits<int32_t>::max());
+        vary[PLEXO_VARY_STRIDE] = w;
+        vary[PLEXO_VARY_DITHER] = 0x55555555;
+        const span_routine r = builtin_form(builtin_routines[sh], GetParam().fast);
+        if (r.batch) r.batch(rows.data(), int32_t(rows.size()), &c.ctx);
+        else for (const auto& q : rows) r.proc(&q, &c.ctx);
+        // Drawn at all: the last row's last pixel took the first depth-tested pixel's depth.
+        if (sh == shader_flat) EXPECT_NE(reinterpret_cast<int32_t*>(depth.data)[w * h - 1], std::numeric_limits<int32_t>::max());
     }
 }
 
