@@ -940,17 +940,35 @@ struct depth_drawer {
     }
     // "shaderflat" at the AVX2 level: the batch's runs of spans inside the buffers, with room
     // for whole groups of eight, go to the group kernel sixteen at a time, their depths made
-    // into rows together (chain_rows); every other span through span().
+    // into rows together (chain_rows, one vector of eight spans or two); every other span
+    // through span().
     void flat_groups(const plexo_span* sp, int32_t count) {
+        constexpr int most = 2 * chain_spans;
+        static_assert(most <= avx2::chained_most && sizeof(ahead.rows) >= sizeof(float) * most * chain_stride);
+        avx2::chained_spans g;
+        alignas(32) float z[most], dz[most];
         for (int32_t i = 0; i < count;) {
-            const int m =
-                ahead.hold_run(sp + i, [this](const plexo_span& q) { return runs(q) && end_of_eights(q) <= room; });
-            if (m == 0) {
+            int m = 0;
+            int32_t len = 0;
+            for (; m < most && i + m < count; ++m) {
+                const plexo_span& q = sp[i + m];
+                if (q.count > chain_capacity || !runs(q) || end_of_eights(q) > room) break;
+                z[m] = q.start[0];
+                dz[m] = q.step[0];
+                g.first[m] = q.first;
+                g.count[m] = q.count;
+                len = std::max(len, q.count);
+            }
+            if (m < 2) {
                 span(sp[i++]);
                 continue;
             }
-            ahead.fill();
-            avx2::flat_spans(ds.colour, ds.depth, ds.flat, ahead.group(), &ahead.rows[0][0], chain_stride);
+            const int vectors = m > chain_spans ? 2 : 1;
+            for (int j = m; j < vectors * chain_spans; ++j) z[j] = dz[j] = 0.0f;  // absent spans: a zero chain
+            ahead.held_count = ahead.next = 0;  // its rows are overwritten: a group span() made is gone
+            avx2::chain_rows(z, dz, vectors, (len + 7) & ~7, &ahead.rows[0][0], chain_stride);
+            g.m = m;
+            avx2::flat_spans(ds.colour, ds.depth, ds.flat, g, &ahead.rows[0][0], chain_stride);
             i += m;
         }
     }
