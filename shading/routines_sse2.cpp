@@ -904,8 +904,8 @@ struct depth_drawer {
     // through the AVX2 kernel together (avx2::depth_running) where no word of one is a word
     // of the other (the rows of a polygon), their two chains of sums side by side.
     // The dither word of "shaderrumput" and "shaderkristal" runs through the pixels in
-    // order, so theirs go one by one; "shaderflat" (z alone) is faster from the chained
-    // rows (measured).
+    // order, so theirs go one by one; "shaderflat" (z alone) goes to its group kernel
+    // (flat_groups), faster than either (measured).
     void spans(const plexo_span* sp, int32_t count) {
         if constexpr (!textured)
             if (wide) return flat_groups(sp, count);
@@ -965,10 +965,10 @@ struct depth_drawer {
             }
             const int vectors = m > chain_spans ? 2 : 1;
             for (int j = m; j < vectors * chain_spans; ++j) z[j] = dz[j] = 0.0f;  // absent spans: a zero chain
-            ahead.held_count = ahead.next = 0;  // its rows are overwritten: a group span() made is gone
-            avx2::chain_rows(z, dz, vectors, (len + 7) & ~7, &ahead.rows[0][0], chain_stride);
+            float* rows = ahead.own_rows();
+            avx2::chain_rows(z, dz, vectors, (len + 7) & ~7, rows, chain_stride);
             g.m = m;
-            avx2::flat_spans(ds.colour, ds.depth, ds.flat, g, &ahead.rows[0][0], chain_stride);
+            avx2::flat_spans(ds.colour, ds.depth, ds.flat, g, rows, chain_stride);
             i += m;
         }
     }

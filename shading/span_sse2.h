@@ -246,14 +246,14 @@ struct chains_ahead {
         next = 1;
         return take(0, row);
     }
-    // Holds the spans from sp on, up to S, that follow one another in the batch and that
+    // Holds the spans from sp on, up to eight, that follow one another in the batch and that
     // `takes` accepts, for the caller to make their values into the rows' storage and draw
     // them from there. Returns how many, or 0 where fewer than two would run together.
     template <class Takes>
     int hold_run(const plexo_span* sp, Takes takes) {
         held_count = next = 0;
         int m = 0;
-        for (const plexo_span* q = sp; q < end && m < S && q->count <= chain_capacity && takes(*q); ++q)
+        for (const plexo_span* q = sp; q < end && m < chain_spans && q->count <= chain_capacity && takes(*q); ++q)
             held[m++] = q;
         if (m < 2) return 0;
         held_count = next = m;
@@ -262,8 +262,7 @@ struct chains_ahead {
     // The held spans' words, and their lanes for a kernel that reads them itself, with the
     // rows' storage as its index (inside and limit for the caller to set).
     avx2::chained_spans group() const {
-        static_assert(S <= avx2::chained_most);
-        avx2::chained_spans g;  // only the held spans' words are set (not a memset of all of them)
+        avx2::chained_spans g;  // only the held spans' words are set (not a memset of all eight)
         g.index = reinterpret_cast<const int32_t*>(&rows[0][0]);
         g.inside = false;
         g.limit = 0;
@@ -279,6 +278,12 @@ struct chains_ahead {
     bool take(int j, const float* (&row)[L]) {
         for (int l = 0; l < L; ++l) row[l] = rows[l * S + j];
         return true;
+    }
+    // The rows' storage for a caller that makes rows of its own there (chain_rows, with
+    // chain_stride): a group made ahead is dropped, its rows being overwritten.
+    float* own_rows() {
+        held_count = next = 0;
+        return &rows[0][0];
     }
     // Whether sp is the next span of the group made ahead.
     bool holds(const plexo_span* sp) const { return next < held_count && held[next] == sp; }

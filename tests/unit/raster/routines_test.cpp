@@ -498,8 +498,10 @@ TEST_P(routines, BatchesStayInsideBuffersWithoutGuardSpace) {
         const span_routine r = builtin_form(builtin_routines[sh], GetParam().fast);
         if (r.batch) r.batch(rows.data(), int32_t(rows.size()), &c.ctx);
         else for (const auto& q : rows) r.proc(&q, &c.ctx);
-        // Drawn at all: the last row's last pixel took the first depth-tested pixel's depth.
-        if (sh == shader_flat) EXPECT_NE(reinterpret_cast<int32_t*>(depth.data)[w * h - 1], std::numeric_limits<int32_t>::max());
+        // Drawn at all: "shaderflat" gave the frame's last pixel its depth.
+        if (sh == shader_flat) {
+            EXPECT_NE(reinterpret_cast<int32_t*>(depth.data)[w * h - 1], std::numeric_limits<int32_t>::max());
+        }
     }
 }
 
