@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include "raster_fixture.h"
+#include "shading/routines_avx2.h"
 
 namespace raster_test {
 namespace {
@@ -470,11 +471,10 @@ struct fenced_block {
     }
 };
 
-// Every routine's batch form over the rows of a frame that each end at the row's last
-// pixel, at arbitrary steps, in buffers that claim no guard space and end just before a
-// fenced page: the wide forms must not reach past the frame's last word (the rows' ends
-// are no multiples of eight or four).
-TEST_P(routines, BatchesStayInsideBuffersWithoutGuardSpace) {
+// Every routine's batch form (the given form) over the rows of a frame that each end at
+// the row's last pixel, at arbitrary steps, in buffers that claim no guard space and end
+// just before a fenced page: the wide forms must not reach past the frame's last word.
+void draw_fenced_rows(bool fast) {
     constexpr int32_t w = 37, h = 20;
     const int64_t bytes = int64_t(w) * h * 4;
     const fenced_block colour(bytes), depth(bytes), accum(bytes);
@@ -487,22 +487,38 @@ TEST_P(routines, BatchesStayInsideBuffersWithoutGuardSpace) {
         rows.push_back(make_span(y * w + x0, w - x0, {float(y * 1000 + 3), 2.5f, 17.3f, 4.1f},
                                  {-0.75f, 0.37f, 13.9f, 5.3f}));
     }
-    for (int sh = 0; sh < int(std::size(builtin_routines)); ++sh) {
-        c.bind(sh == shader_font);
-        c.ctx.buffer[PLEXO_VARY_TARGET] = colour.buffer(bytes, w, h);
-        c.ctx.buffer[PLEXO_VARY_ZBUFFER] = depth.buffer(bytes, w, h);
-        c.ctx.buffer[PLEXO_VARY_ACCUM] = accum.buffer(bytes, w, h);
-        std::fill_n(reinterpret_cast<int32_t*>(depth.data), w * h, std::numeric_limits<int32_t>::max());
-        vary[PLEXO_VARY_STRIDE] = w;
-        vary[PLEXO_VARY_DITHER] = 0x55555555;
-        const span_routine r = builtin_form(builtin_routines[sh], GetParam().fast);
-        if (r.batch) r.batch(rows.data(), int32_t(rows.size()), &c.ctx);
-        else for (const auto& q : rows) r.proc(&q, &c.ctx);
-        // Drawn at all: "shaderflat" gave the frame's last pixel its depth.
-        if (sh == shader_flat) {
-            EXPECT_NE(reinterpret_cast<int32_t*>(depth.data)[w * h - 1], std::numeric_limits<int32_t>::max());
+    // The last row, which ends at the fence, ends groups of eight and four at every offset.
+    for (int32_t tail : {1, 3, 5, 9, 14, 23, 31}) {
+        rows.back().first = w * h - tail;
+        rows.back().count = tail;
+        rows.back().inv_count = 1.0f / float(tail);
+        for (int sh = 0; sh < int(std::size(builtin_routines)); ++sh) {
+            c.bind(sh == shader_font);
+            c.ctx.buffer[PLEXO_VARY_TARGET] = colour.buffer(bytes, w, h);
+            c.ctx.buffer[PLEXO_VARY_ZBUFFER] = depth.buffer(bytes, w, h);
+            c.ctx.buffer[PLEXO_VARY_ACCUM] = accum.buffer(bytes, w, h);
+            std::fill_n(reinterpret_cast<int32_t*>(depth.data), w * h, std::numeric_limits<int32_t>::max());
+            vary[PLEXO_VARY_STRIDE] = w;
+            vary[PLEXO_VARY_DITHER] = 0x55555555;
+            const span_routine r = builtin_form(builtin_routines[sh], fast);
+            if (r.batch) r.batch(rows.data(), int32_t(rows.size()), &c.ctx);
+            else for (const auto& q : rows) r.proc(&q, &c.ctx);
+            // Drawn at all: "shaderflat" gave the frame's last pixel its depth.
+            if (sh == shader_flat) {
+                EXPECT_NE(reinterpret_cast<int32_t*>(depth.data)[w * h - 1], std::numeric_limits<int32_t>::max())
+                    << "tail " << tail;
+            }
         }
     }
+}
+
+TEST_P(routines, BatchesStayInsideBuffersWithoutGuardSpace) {
+    for (simd_level level : {simd_level::avx2, simd_level::sse2}) {
+        SCOPED_TRACE(level == simd_level::avx2 ? "AVX2 level" : "SSE2 baseline");
+        set_fast_simd(level);
+        draw_fenced_rows(GetParam().fast);
+    }
+    set_fast_simd(simd_level::avx2);
 }
 
 }  // namespace
