@@ -677,19 +677,13 @@ void keyed_spans_by(uint32_t* colour, const uint32_t* tex, const chained_spans& 
 
 void flat_spans(uint32_t* colour, int32_t* depth, uint32_t flat, const chained_spans& g, const float* rows,
                 int64_t stride) {
-    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
     for (int j = 0; j < g.m; ++j) {
         if (j + 1 < g.m) {
             prefetch_words(depth, g.first[j + 1], g.count[j + 1]);
             prefetch_words(colour, g.first[j + 1], g.count[j + 1]);
         }
-        uint32_t* c = colour + g.first[j];
-        int32_t* d = depth + g.first[j];
         const float* z = rows + j * stride;
-        by_eights(g.count[j], [&](auto, int32_t k, __m256i on) {
-            const __m256 zk = _mm256_load_ps(z + k);
-            depth_at8<depth_op::flat>(c + k, d + k, nullptr, f, zk, zk, zk, on);
-        });
+        depth_at<depth_op::flat>(colour + g.first[j], depth + g.first[j], nullptr, flat, z, z, z, g.count[j], true);
     }
 }
 

@@ -25,7 +25,6 @@
 #include <sstream>
 #include <tuple>
 #include "raster_fixture.h"
-#include "shading/routines_avx2.h"
 #include "tests/unit/common/test_options.h"
 
 namespace raster_test {
@@ -761,9 +760,8 @@ TEST_F(differential, ConstantDepthInOneBatch) { run(suites[10]); }
 // kernels of routines_avx2.h where it has AVX2); these hold the SSE2 baseline too, on the
 // suites whose spans reach the unit paths the kernels serve and on the arbitrary-step
 // batches, whose rows the AVX2 kernels draw above. Same cases, same digests.
-struct sse2_only {
-    sse2_only() { plexo::set_fast_simd(plexo::simd_level::sse2); }
-    ~sse2_only() { plexo::set_fast_simd(plexo::simd_level::avx2); }
+struct sse2_only : fast_simd_at {
+    sse2_only() : fast_simd_at(simd_level::sse2) {}
 };
 TEST_F(differential, UnitSpansOnTheSse2Baseline) {
     sse2_only level;

@@ -20,6 +20,7 @@
 #include "core/vary.h"
 #include "shading/registry.h"
 #include "shading/routines.h"
+#include "shading/routines_avx2.h"
 #include "tests/unit/common/engine_fixture.h"
 
 namespace raster_test {
@@ -119,6 +120,15 @@ constexpr int shader_2dmulover = builtin("shader2dmulover").index;
 constexpr int shader_hutan = builtin("shaderhutan").index;
 constexpr int shader_kristal = builtin("shaderkristal").index;
 constexpr int shader_flat = builtin("shaderflat").index;
+
+// The fast forms at `level` while the guard lives, at the widest level the processor has
+// again after it.
+struct fast_simd_at {
+    explicit fast_simd_at(simd_level level) { set_fast_simd(level); }
+    ~fast_simd_at() { set_fast_simd(simd_level::avx2); }
+    fast_simd_at(const fast_simd_at&) = delete;
+    fast_simd_at& operator=(const fast_simd_at&) = delete;
+};
 
 // The two forms of the built-in routines, for tests that hold both to the same table.
 struct form {

@@ -6,7 +6,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include "raster_fixture.h"
-#include "shading/routines_avx2.h"
 
 namespace raster_test {
 namespace {
@@ -515,10 +514,9 @@ void draw_fenced_rows(bool fast) {
 TEST_P(routines, BatchesStayInsideBuffersWithoutGuardSpace) {
     for (simd_level level : {simd_level::avx2, simd_level::sse2}) {
         SCOPED_TRACE(level == simd_level::avx2 ? "AVX2 level" : "SSE2 baseline");
-        set_fast_simd(level);
+        const fast_simd_at at(level);
         draw_fenced_rows(GetParam().fast);
     }
-    set_fast_simd(simd_level::avx2);
 }
 
 }  // namespace
