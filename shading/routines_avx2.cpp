@@ -263,16 +263,16 @@ inline __m256i laut8(__m256i t, __m256i d) {
 // The word indices (floor(v / 16) mod 512) * 512 + floor(u / 16) mod 512 of eight texel
 // coordinates in sixteenths after the 16-bit clamp (texel16 in span_math.h): both halves
 // of the pairs masked to 16 * (0..511), so every factor of the multiply-add is positive.
-// With `shift`, each lane's column moves on by shift (0 to 2) modulo 512.
+// With `shift16`, each lane's column moves on by shift16 / 16 modulo 512: the sum in 16
+// bits wraps modulo 4096 columns, a multiple of 512, and the low four bits it does not
+// reach are masked off after it.
 inline __m256i texel16_word(__m256 u, __m256 v) {
     const __m256i sixteenths = _mm256_set1_epi16(0x1FF0);
     return _mm256_srli_epi32(pair_index(_mm256_and_si256(clamped_pairs(u, v), sixteenths)), 4);
 }
-inline __m256i texel16_word(__m256 u, __m256 v, __m256i shift) {
+inline __m256i texel16_word(__m256 u, __m256 v, __m256i shift16) {
     const __m256i sixteenths = _mm256_set1_epi16(0x1FF0);
-    const __m256i uv = _mm256_and_si256(clamped_pairs(u, v), sixteenths);
-    const __m256i moved = _mm256_and_si256(_mm256_add_epi32(uv, _mm256_slli_epi32(shift, 4)), sixteenths);
-    return _mm256_srli_epi32(pair_index(moved), 4);
+    return _mm256_srli_epi32(pair_index(_mm256_and_si256(_mm256_add_epi16(clamped_pairs(u, v), shift16), sixteenths)), 4);
 }
 
 // The lanes of `on` (each all set or all clear) from a, the others from b, as one
@@ -417,10 +417,12 @@ inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     if (mask == 0) return;
     const __m256i bits = dither_bits8(mask, dither);  // lanes that do not pass read a texel they do not write
-    const __m256i t = gather8(tex, texel16_word(u, v, _mm256_sub_epi32(_mm256_set1_epi32(1), bits)));
-    store8(depth, _mm256_blendv_epi8(dz, z, pass));
-    store8(colour, _mm256_blendv_epi8(load8(colour), t, pass));
-    const __m256i green = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), _mm256_set1_epi32(255)), 4);
+    // The column one on, or two where the bit is set: 16 - 16 * bits sixteenths.
+    const __m256i shift16 = _mm256_sub_epi32(_mm256_set1_epi32(16), _mm256_slli_epi32(bits, 4));
+    const __m256i t = gather8(tex, texel16_word(u, v, shift16));
+    store8(depth, pick8(dz, z, pass));
+    store8(colour, pick8(load8(colour), t, pass));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(t, 4), _mm256_set1_epi32(0xFF0));  // 16 * green byte
     store8(acc, _mm256_add_epi32(load8(acc), _mm256_and_si256(pass, green)));
 }
 
