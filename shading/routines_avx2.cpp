@@ -511,9 +511,11 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
 
 // A span's lanes z, u and v eight pixels at a time, handed to pixels(whole, k, z, u, v, on)
 // (the kernels of the dithered routines, which draw one span at a time), whole and on as
-// by_eights gives them.
+// by_eights gives them. Always inlined: with two callers per kernel, the compiler would
+// keep one copy, and the lists' constant `exact` would not fold its other path away.
 template <class Pixels>
-inline void walk8(const float* start, const float* step, int32_t n, bool exact, Pixels pixels) {
+__attribute__((always_inline)) inline void walk8(const float* start, const float* step, int32_t n, bool exact,
+                                                 Pixels pixels) {
     auto groups = [&](auto next) {
         by_eights(n, [&](auto whole, int32_t k, __m256i on) {
             __m256 z, u, v;
@@ -572,22 +574,59 @@ int32_t depth_reach(const int32_t* depth, float z, int32_t n) {
     return 0;
 }
 
-void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
-                  const float* step, int32_t n, bool exact, uint32_t& dither) {
-    uint32_t d = dither;
+namespace {
+
+// One span of each dithered routine, the dither word (d, st.dither) carried on; always
+// inlined for the reason walk8 is.
+__attribute__((always_inline)) inline void kristal_walk(uint32_t* colour, int32_t* depth, uint32_t* acc,
+                                                        const uint32_t* tex, const float* start, const float* step,
+                                                        int32_t n, bool exact, uint32_t& d) {
     walk8(start, step, n, exact, [&](auto, int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
         kristal8(colour + k, depth + k, acc + k, tex, z, u, v, on, d);
     });
+}
+// The texel carried past the span's last group of eight (its last pixel's right neighbour)
+// is written at its end.
+__attribute__((always_inline)) inline void rumput_walk(rumput_state& st, int32_t* depth, const uint32_t* tex,
+                                                       int64_t first, const float* start, const float* step,
+                                                       int32_t n, bool exact) {
+    walk8(start, step, n, exact, [&](auto whole, int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
+        rumput8<whole>(st, depth, tex, first + k, z, u, v, on);
+    });
+    if (st.carry) st.colour[first + ((n + 7) & ~7)] = st.carry_texel;
+    st.carry = false;
+}
+
+}  // namespace
+
+void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const float* start,
+                  const float* step, int32_t n, bool exact, uint32_t& dither) {
+    uint32_t d = dither;
+    kristal_walk(colour, depth, acc, tex, start, step, n, exact, d);
     dither = d;
 }
 
 void rumput_span(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_t* tex, int64_t first,
                  const float* start, const float* step, int32_t n, bool exact, uint32_t& dither) {
     rumput_state st{colour, pixels, dither};
-    walk8(start, step, n, exact, [&](auto whole, int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
-        rumput8<whole>(st, depth, tex, first + k, z, u, v, on);
-    });
-    if (st.carry) colour[first + ((n + 7) & ~7)] = st.carry_texel;
+    rumput_walk(st, depth, tex, first, start, step, n, exact);
+    dither = st.dither;
+}
+
+void kristal_spans(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const chained_spans& g,
+                   uint32_t& dither) {
+    uint32_t d = dither;
+    for (int j = 0; j < g.m; ++j) {
+        const int64_t f = g.first[j];
+        kristal_walk(colour + f, depth + f, acc + f, tex, g.start[j], g.step[j], g.count[j], false, d);
+    }
+    dither = d;
+}
+
+void rumput_spans(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_t* tex, const chained_spans& g,
+                  uint32_t& dither) {
+    rumput_state st{colour, pixels, dither};
+    for (int j = 0; j < g.m; ++j) rumput_walk(st, depth, tex, g.first[j], g.start[j], g.step[j], g.count[j], false);
     dither = st.dither;
 }
 

@@ -65,8 +65,9 @@ int32_t depth_coords(depth_op op, uint32_t* colour, int32_t* depth, const uint32
                      const float* u, const float* v, int32_t n, bool whole);
 
 // Up to eight spans of a keyed routine whose texel indices keyed_index_rows made together
-// (pixel k of span j at index[k * 8 + j]), or up to sixteen of "shaderflat" whose depths
-// chain_rows made (flat_spans), to be drawn one after another in that order: span j covers
+// (pixel k of span j at index[k * 8 + j]), up to sixteen of "shaderflat" whose depths
+// chain_rows made (flat_spans), or up to sixteen of "shaderkristal" or "shaderrumput"
+// (kristal_spans, rumput_spans), to be drawn one after another in that order: span j covers
 // words first[j] .. first[j] + count[j] - 1 (count at least 1) of the colour buffer (and
 // the depth buffer), and the words up to count[j] rounded up to eight lie inside their
 // allocations.
@@ -142,6 +143,14 @@ void kristal_span(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_
 // buffer dropped. The words up to n rounded up to eight lie inside the allocations.
 void rumput_span(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_t* tex, int64_t first,
                  const float* start, const float* step, int32_t n, bool exact, uint32_t& dither);
+
+// "shaderkristal" and "shaderrumput" over the spans of g, one after another in order,
+// each as kristal_span and rumput_span draw it from its running sum (exact false), its
+// lanes through g.start and g.step; the dither word as the pixels take it.
+void kristal_spans(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint32_t* tex, const chained_spans& g,
+                   uint32_t& dither);
+void rumput_spans(uint32_t* colour, int64_t pixels, int32_t* depth, const uint32_t* tex, const chained_spans& g,
+                  uint32_t& dither);
 
 // The running sums of eight spans at once: for lane l < lanes (1 to 3), x[l * 8 + j] and
 // d[l * 8 + j] are span j's first value and step; row l * 8 + j (rows + (l * 8 + j) * stride)

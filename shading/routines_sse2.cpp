@@ -23,11 +23,14 @@
 //    runs of up to sixteen spans of any length to its own (depth_drawer::flat_groups,
 //    avx2::flat_spans), so that no span goes through the per-span walk; "shadernormal" and
 //    "shaderlaut" walk two neighbouring spans that share no word together, their two
-//    chains of sums side by side (depth_drawer::spans); "shaderkristal" draws each span, in
-//    order, through its own eight-pixel kernel (avx2::kristal_span), and so does
-//    "shaderrumput" (avx2::rumput_span). A span of these four whose depth does not change
-//    along it (draw_poly from a script) has its depth test made first at that level
-//    (depth_drawer::reach): a span hidden all along is not walked at all.
+//    chains of sums side by side (depth_drawer::spans); "shaderkristal" and
+//    "shaderrumput" hand their spans of this path to their own eight-pixel kernels up to
+//    sixteen in a call, drawn one after another in the batch's order
+//    (depth_drawer::dithered_runs, avx2::kristal_spans and avx2::rumput_spans; a single
+//    span through avx2::kristal_span and avx2::rumput_span). A span of these four whose
+//    depth does not change along it (draw_poly from a script) has its depth test made
+//    first at that level (depth_drawer::reach): a span hidden all along is not walked at
+//    all.
 // Every routine is a drawer: prepare() looks at the draw's buffers and vary slots once
 // (nothing to draw, the reference form, or go), span() draws one span. sse2::X draws a
 // single span with it; the rasteriser hands a whole draw's spans to the batch form
@@ -904,11 +907,13 @@ struct depth_drawer {
     // through the AVX2 kernel together (avx2::depth_running) where no word of one is a word
     // of the other (the rows of a polygon), their two chains of sums side by side.
     // The dither word of "shaderrumput" and "shaderkristal" runs through the pixels in
-    // order, so theirs go one by one; "shaderflat" (z alone) goes to its group kernel
-    // (flat_groups), faster than either (measured).
+    // order, so theirs are drawn one after another (dithered_runs); "shaderflat" (z alone)
+    // goes to its group kernel (flat_groups), faster than either (measured).
     void spans(const plexo_span* sp, int32_t count) {
         if constexpr (!textured)
             if (wide) return flat_groups(sp, count);
+        if constexpr (dithered)
+            if (wide) return dithered_runs(sp, count);
         if (!textured || dithered || !wide) {
             for (int32_t i = 0; i < count; ++i) span(sp[i]);
             return;
@@ -937,6 +942,41 @@ struct depth_drawer {
             }
             span(sp[i++]);
         }
+    }
+    // "shaderkristal" and "shaderrumput" at the AVX2 level: the spans that span() would hand
+    // to avx2::kristal_span or avx2::rumput_span as running sums are collected, in the
+    // batch's order, and drawn up to sixteen in one call, which saves the per-span call and
+    // its set-up (measured: instructions 6% and 9% fewer). Any other span goes through
+    // span() after the ones collected before it, so that the dither word passes from pixel
+    // to pixel in the batch's order.
+    void dithered_runs(const plexo_span* sp, int32_t count) {
+        avx2::chained_spans g;
+        g.m = 0;
+        auto flush = [&] {
+            if (g.m == 0) return;
+            if constexpr (K == depth_kind::kristal)
+                avx2::kristal_spans(ds.colour, ds.depth, ds.acc, ds.tex, g, ds.dither);
+            else
+                avx2::rumput_spans(ds.colour, ds.pixels, ds.depth, ds.tex, g, ds.dither);
+            g.m = 0;
+        };
+        for (int32_t i = 0; i < count; ++i) {
+            const plexo_span& q = sp[i];
+            if (!runs(q)) continue;
+            if (end_of_eights(q) > room || lanes_exact<depth_pixels<K>>(&q)) {
+                flush();
+                span(q);
+                continue;
+            }
+            const int32_t n = reach(q);
+            if (n == 0) continue;
+            g.first[g.m] = q.first;
+            g.count[g.m] = n;
+            g.start[g.m] = q.start;
+            g.step[g.m] = q.step;
+            if (++g.m == avx2::chained_most) flush();
+        }
+        flush();
     }
     // "shaderflat" at the AVX2 level: the batch's runs of spans inside the buffers, with room
     // for whole groups of eight, go to the group kernel sixteen at a time, their depths made
