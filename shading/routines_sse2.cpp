@@ -872,14 +872,7 @@ struct depth_drawer {
         if constexpr (dithered) {
             if (wide && end_of_eights(sp) <= room) {
                 const int32_t n = reach(sp);  // the dither word moves on only where a pixel passes
-                if (n == 0) return;
-                const bool exact = lanes_exact<depth_pixels<K>>(&sp);
-                if constexpr (K == depth_kind::kristal)
-                    avx2::kristal_span(ds.colour + sp.first, ds.depth + sp.first, ds.acc + sp.first, ds.tex, sp.start,
-                                       sp.step, n, exact, ds.dither);
-                else
-                    avx2::rumput_span(ds.colour, ds.pixels, ds.depth, ds.tex, sp.first, sp.start, sp.step, n, exact,
-                                      ds.dither);
+                if (n > 0) wide_dithered(sp, n, lanes_exact<depth_pixels<K>>(&sp));
                 return;
             }
             depth_pixels<K> w{ds, sp.first, false};
@@ -897,6 +890,17 @@ struct depth_drawer {
         }
     }
 
+    // The first n pixels of sp through the AVX2 kernel of "shaderkristal" or "shaderrumput"
+    // (with room for whole groups of eight); exact: its lanes are exact progressions.
+    void wide_dithered(const plexo_span& sp, int32_t n, bool exact) {
+        if constexpr (K == depth_kind::kristal)
+            avx2::kristal_span(ds.colour + sp.first, ds.depth + sp.first, ds.acc + sp.first, ds.tex, sp.start, sp.step,
+                               n, exact, ds.dither);
+        else
+            avx2::rumput_span(ds.colour, ds.pixels, ds.depth, ds.tex, sp.first, sp.start, sp.step, n, exact,
+                              ds.dither);
+    }
+
     // Whether span() draws q (for chains_ahead's look-ahead).
     bool runs(const plexo_span& q) const {
         return q.first >= 0 && static_cast<int64_t>(q.first) + q.count <= pixels;
@@ -910,14 +914,12 @@ struct depth_drawer {
     // order, so theirs are drawn one after another (dithered_runs); "shaderflat" (z alone)
     // goes to its group kernel (flat_groups), faster than either (measured).
     void spans(const plexo_span* sp, int32_t count) {
-        if constexpr (!textured)
-            if (wide) return flat_groups(sp, count);
-        if constexpr (dithered)
-            if (wide) return dithered_runs(sp, count);
-        if (!textured || dithered || !wide) {
+        if (!wide) {
             for (int32_t i = 0; i < count; ++i) span(sp[i]);
             return;
         }
+        if constexpr (!textured) return flat_groups(sp, count);
+        if constexpr (dithered) return dithered_runs(sp, count);
         // The pixels of sp[j] to walk (reach) where it pairs, else -1.
         auto paired = [&](int32_t j) { return j < count && pairs(sp[j]) ? reach(sp[j]) : -1; };
         int32_t next = paired(0);
@@ -946,9 +948,9 @@ struct depth_drawer {
     // "shaderkristal" and "shaderrumput" at the AVX2 level: the spans that span() would hand
     // to avx2::kristal_span or avx2::rumput_span as running sums are collected, in the
     // batch's order, and drawn up to sixteen in one call, which saves the per-span call and
-    // its set-up (measured: instructions 6% and 9% fewer). Any other span goes through
-    // span() after the ones collected before it, so that the dither word passes from pixel
-    // to pixel in the batch's order.
+    // its set-up (measured: instructions 6% and 9% fewer). An exact span, and one without
+    // room for whole groups of eight (span()), is drawn alone after the ones collected
+    // before it, so that the dither word passes from pixel to pixel in the batch's order.
     void dithered_runs(const plexo_span* sp, int32_t count) {
         avx2::chained_spans g;
         g.m = 0;
@@ -963,13 +965,19 @@ struct depth_drawer {
         for (int32_t i = 0; i < count; ++i) {
             const plexo_span& q = sp[i];
             if (!runs(q)) continue;
-            if (end_of_eights(q) > room || lanes_exact<depth_pixels<K>>(&q)) {
+            if (end_of_eights(q) > room) {
                 flush();
                 span(q);
                 continue;
             }
+            const bool exact = lanes_exact<depth_pixels<K>>(&q);
             const int32_t n = reach(q);
             if (n == 0) continue;
+            if (exact) {
+                flush();
+                wide_dithered(q, n, true);
+                continue;
+            }
             g.first[g.m] = q.first;
             g.count[g.m] = n;
             g.start[g.m] = q.start;
