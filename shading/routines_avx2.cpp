@@ -493,7 +493,18 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
                 for (int64_t o : {p + j - 320, p + j - 640})
                     if (o >= 0) colour[o] = tj[j];
     }
-    if ((spills & 1) && p >= 1) colour[p - 1] = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
+    // The spill onto p - 1 and, in a whole group, the carry onto p + 8 without a branch:
+    // whether lane 0 or lane 7 spills follows the dither word and the depth test, which a
+    // branch predictor cannot follow.
+    if (p >= 1) {
+        const uint32_t left = colour[p - 1], t0 = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
+        colour[p - 1] = (spills & 1) ? t0 : left;
+    }
+    if constexpr (Whole) {
+        st.carry = (spills >> 7) & (p + 8 < st.pixels);
+        st.carry_texel = static_cast<uint32_t>(_mm256_extract_epi32(t, 7));
+        return;
+    }
     const int on_mask = Whole ? 0xFF : _mm256_movemask_ps(_mm256_castsi256_ps(on));
     const int edge = spills & ~(on_mask >> 1);  // spilling lanes whose right neighbour is past the eight or off
     if (edge == 0) return;

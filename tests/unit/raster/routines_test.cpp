@@ -372,6 +372,14 @@ TEST_P(routines, RumputDropsWritesOutsideTheColourBuffer) {
     // The guard words around the buffer stay zero.
     EXPECT_EQ(c.colour[-1], 0u);
     EXPECT_EQ(c.colour[8], 0u);
+    // One whole group of eight that ends at the buffer's end: its last pixel's spill onto
+    // the next word is dropped too.
+    c.fill_depth(100);
+    c.fill_colour(0);
+    run(shader_rumput, make_span(0, 8, {1}), c);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(c.colour[k], 0x00C0FFEEu) << k;
+    EXPECT_EQ(c.colour[-1], 0u);
+    EXPECT_EQ(c.colour[8], 0u);
 }
 
 TEST_P(routines, KristalAccumulatesAndShiftsWithTheDither) {
