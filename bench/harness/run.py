@@ -335,17 +335,19 @@ class Bench:
                  6: "shaderprewindow", 7: "shader2dwindow", 8: "shader2dmul", 9: "shader2d",
                  10: "shader2dmulover", 12: "shaderkristal", 13: "shaderflat"}
         out = ["Span routines, fast / reference form (bench/raster, %d repetitions interleaved at random on core %d; "
-               "the median of the ratios repetition by repetition [lowest-highest]; target >= 3x):"
-               % (self.ROUTINE_REPETITIONS, self.routine_core),
+               "the reference's median time over the fast form's [slowest over slowest, fastest over fastest]; "
+               "target >= 3x):" % (self.ROUTINE_REPETITIONS, self.routine_core),
                "  %-16s %-28s %-28s" % ("routine", "unit steps (sprites)", "arbitrary steps (quads)")]
         for sh in sorted({k[0] for k in self.routines}):
             cells = []
             for work in (0, 1):
                 fast, ref = self.routines.get((sh, 1, work)), self.routines.get((sh, 0, work))
                 if fast and ref:
-                    q = [r / f for f, r in zip(fast, ref)]
-                    m = statistics.median(q)
-                    cells.append("%.2fx [%.2f-%.2f] %s" % (m, min(q), max(q), "met" if m >= 3 else "NOT MET"))
+                    # Random interleaving puts the two forms' repetitions of one index at
+                    # unrelated moments, so they are not paired: the medians are compared.
+                    m = statistics.median(ref) / statistics.median(fast)
+                    q = sorted((max(ref) / max(fast), min(ref) / min(fast)))
+                    cells.append("%.2fx [%.2f-%.2f] %s" % (m, q[0], q[1], "met" if m >= 3 else "NOT MET"))
                 else:
                     cells.append("-")
             out.append("  %-16s %-28s %-28s" % (names.get(sh, str(sh)), cells[0], cells[1]))
