@@ -1,5 +1,5 @@
 // pool_test.cpp
-// Block layouts, zeroed guards, freeing from offset pointers, double frees, wide frame
+// Block layouts (large blocks on a 2 MiB boundary), zeroed guards, freeing from offset pointers, double frees, wide frame
 // blocks and a slot table that grows.
 #include <gtest/gtest.h>
 
@@ -38,6 +38,19 @@ TEST_F(pool_test, frame_block_of_640_by_480) {
     EXPECT_TRUE(all_zero(raw, e.before + bytes + e.after));
     plexo::pool_free(frame);
     EXPECT_EQ(frame, nullptr);
+}
+
+TEST_F(pool_test, large_frame_block_starts_on_a_2_mib_boundary) {
+    uint32_t* frame = nullptr;
+    plexo::pool_alloc_frame(frame, 1920, 1080);
+    const int64_t bytes = int64_t(1920) * 1080 * 4;
+    const plexo::pool_extent e = plexo::pool_block_extent(frame, bytes);
+    EXPECT_EQ(e.before, 12 * 1920);
+    EXPECT_EQ(e.before + bytes + e.after, int64_t(1920) * 1086 * 4);
+    const auto* raw = reinterpret_cast<const uint8_t*>(frame) - e.before;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(raw) % (2 << 20), 0u);  // where a large page can back it
+    EXPECT_TRUE(all_zero(raw, e.before + bytes + e.after));
+    plexo::pool_free(frame);
 }
 
 TEST_F(pool_test, generic_block_of_72_bytes) {
