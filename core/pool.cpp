@@ -46,9 +46,9 @@ pool_slot* slot_holding(const void* p) {
 // A block of 2 MiB or more (a frame of 1280 x 720 or larger, its background) starts on a
 // 2 MiB boundary with the advice to back it with 2 MiB pages where the system has them: a
 // routine that walks such a frame row by row meets a new 4 KiB page at every row, and the
-// translation misses grow faster than the pixel count (measured: the sprites of a
-// 1920 x 1080 typical frame 25% faster). The size is not rounded: its tail past the last
-// whole 2 MiB takes small pages.
+// translation misses grow faster than the pixel count (measured: 1,350 keyed 32 x 32
+// sprites into a 1920 x 1080 frame just copied whole, 24% faster on large pages). The size
+// is not rounded: its tail past the last whole 2 MiB takes small pages.
 constexpr size_t huge_page = size_t(2) << 20;
 
 // A zeroed raw allocation whose address is a multiple of 16, so that the designed
