@@ -494,8 +494,8 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
                     if (o >= 0) colour[o] = tj[j];
     }
     // The spill onto p - 1 and, in a whole group, the carry onto p + 8 without a branch:
-    // whether lane 0 or lane 7 spills follows the dither word and the depth test, which a
-    // branch predictor cannot follow.
+    // whether lane 0 or lane 7 spills follows the dither word and the depth test, and a
+    // branch on it was mispredicted often (measured).
     if (p >= 1) {
         const uint32_t left = colour[p - 1], t0 = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
         colour[p - 1] = (spills & 1) ? t0 : left;
@@ -505,7 +505,7 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
         st.carry_texel = static_cast<uint32_t>(_mm256_extract_epi32(t, 7));
         return;
     }
-    const int on_mask = Whole ? 0xFF : _mm256_movemask_ps(_mm256_castsi256_ps(on));
+    const int on_mask = _mm256_movemask_ps(_mm256_castsi256_ps(on));
     const int edge = spills & ~(on_mask >> 1);  // spilling lanes whose right neighbour is past the eight or off
     if (edge == 0) return;
     const int j = std::countr_zero(static_cast<unsigned>(edge));
