@@ -75,7 +75,7 @@ class Bench:
         self.results = {}  # run key -> [Result of each round]
         self.counts = {}   # run key -> (instructions per item, error)
         self.routines = None
-        self.routine_core = None
+        self.routine_cores = []
 
     # ---- set-up ------------------------------------------------------------------------
 
@@ -295,36 +295,37 @@ class Bench:
 
     # ---- span routines, fast against reference ---------------------------------------------
 
-    ROUTINE_REPETITIONS = 7
+    ROUTINE_ROUNDS = 7
 
     def time_routines(self):
         """Every span routine's fast form against its reference form on the same polygons
         (bench/raster): sprites at one texel per pixel (unit steps) and rotated quads
-        (arbitrary steps); seven repetitions of each, the fast and the reference ones
-        interleaved at random, on the core that was idlest, so that a burst of load on the
-        machine falls on both forms alike. self.routines: key -> the repetitions' times."""
+        (arbitrary steps). In rounds, as for the workloads: one raster_bench run a round, on
+        the core that was idlest just before, which times each routine's fast form and then
+        its reference form, next to each other, so that a burst of load on the machine falls
+        on both alike. self.routines: key -> the rounds' times; self.routine_cores: the
+        cores of the rounds."""
         exe = os.path.join(self.build, "bench", "raster", "raster_bench")
         if not os.path.exists(exe):
             self.routines = "bench/raster is not built (it needs Google Benchmark)"
             return
-        self.routine_core = quiet_core()
-        p = subprocess.run([exe, "--benchmark_filter=BM_Routine",
-                            "--benchmark_repetitions=%d" % self.ROUTINE_REPETITIONS,
-                            "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.1",
-                            "--benchmark_format=json"], capture_output=True, timeout=900,
-                           preexec_fn=lambda: os.sched_setaffinity(0, {self.routine_core}))
-        try:
-            doc = json.loads(p.stdout.decode("latin-1"))
-        except ValueError:
-            self.routines = "raster_bench failed: %s" % p.stderr.decode("latin-1").strip()[-200:]
-            return
-        times = {}
-        for b in doc.get("benchmarks", []):
-            m = re.match(r"BM_Routine/routine:(\d+)/fast:(\d)/work:(\d)$", b["name"])
-            if m and b.get("run_type") == "iteration":
-                times.setdefault(tuple(int(g) for g in m.groups()), []).append(
-                    (b.get("repetition_index", 0), b["real_time"]))
-        self.routines = {k: [t for _, t in sorted(v)] for k, v in times.items()}
+        times, self.routine_cores = {}, []
+        for _ in range(self.ROUTINE_ROUNDS):
+            core = quiet_core()
+            self.routine_cores.append(core)
+            p = subprocess.run([exe, "--benchmark_filter=BM_Routine/", "--benchmark_min_time=0.1",
+                                "--benchmark_format=json"], capture_output=True, timeout=900,
+                               preexec_fn=lambda: os.sched_setaffinity(0, {core}))
+            try:
+                doc = json.loads(p.stdout.decode("latin-1"))
+            except ValueError:
+                self.routines = "raster_bench failed: %s" % p.stderr.decode("latin-1").strip()[-200:]
+                return
+            for b in doc.get("benchmarks", []):
+                m = re.match(r"BM_Routine/routine:(\d+)/fast:(\d)/work:(\d)$", b["name"])
+                if m and b.get("run_type") == "iteration":
+                    times.setdefault(tuple(int(g) for g in m.groups()), []).append(b["real_time"])
+        self.routines = times
 
     def routine_lines(self):
         if self.routines is None:
@@ -334,20 +335,18 @@ class Bench:
         names = {0: "shadernormal", 1: "shaderlaut", 2: "shaderrumput", 5: "shaderfont",
                  6: "shaderprewindow", 7: "shader2dwindow", 8: "shader2dmul", 9: "shader2d",
                  10: "shader2dmulover", 12: "shaderkristal", 13: "shaderflat"}
-        out = ["Span routines, fast / reference form (bench/raster, %d repetitions interleaved at random on core %d; "
-               "the reference's median time over the fast form's [slowest over slowest, fastest over fastest]; "
-               "target >= 3x):" % (self.ROUTINE_REPETITIONS, self.routine_core),
+        out = ["Span routines, fast / reference form (bench/raster, %d rounds, the two forms next to each other, "
+               "on cores %s; the ratio round by round, its median [lowest-highest]; target >= 3x):"
+               % (self.ROUTINE_ROUNDS, ", ".join(str(c) for c in self.routine_cores)),
                "  %-16s %-28s %-28s" % ("routine", "unit steps (sprites)", "arbitrary steps (quads)")]
         for sh in sorted({k[0] for k in self.routines}):
             cells = []
             for work in (0, 1):
                 fast, ref = self.routines.get((sh, 1, work)), self.routines.get((sh, 0, work))
                 if fast and ref:
-                    # Random interleaving puts the two forms' repetitions of one index at
-                    # unrelated moments, so they are not paired: the medians are compared.
-                    m = statistics.median(ref) / statistics.median(fast)
-                    q = sorted((max(ref) / max(fast), min(ref) / min(fast)))
-                    cells.append("%.2fx [%.2f-%.2f] %s" % (m, q[0], q[1], "met" if m >= 3 else "NOT MET"))
+                    q = [r / f for f, r in zip(fast, ref)]
+                    m = statistics.median(q)
+                    cells.append("%.2fx [%.2f-%.2f] %s" % (m, min(q), max(q), "met" if m >= 3 else "NOT MET"))
                 else:
                     cells.append("-")
             out.append("  %-16s %-28s %-28s" % (names.get(sh, str(sh)), cells[0], cells[1]))
