@@ -432,14 +432,17 @@ inline void kristal8(uint32_t* colour, int32_t* depth, uint32_t* acc, const uint
 namespace {
 
 // "shaderrumput"'s state between groups of eight: a texel spilled onto the next group's
-// first pixel (its left neighbour's), not yet written.
+// first pixel (its left neighbour's), not yet written, kept in lane 0 of two vectors (the
+// group's spills and texels moved up one lane, as the next group's blends take them).
 struct rumput_state {
     uint32_t* colour;  // the colour buffer, `pixels` words
     int64_t pixels;
     uint32_t dither;
-    bool carry = false;
-    uint32_t carry_texel = 0;
+    __m256i carry = _mm256_setzero_si256();  // lane 0 all set: a texel is carried
+    __m256i carry_texel = _mm256_setzero_si256();
+    uint32_t texel() const { return static_cast<uint32_t>(_mm256_cvtsi256_si32(carry_texel)); }
 };
+inline bool lane0_set(__m256i v) { return _mm256_movemask_ps(_mm256_castsi256_ps(v)) & 1; }
 
 // Eight pixels p .. p + 7 of "shaderrumput" (depth1 in routines_sse2.cpp, in the pixels'
 // order): every passing pixel writes its texel, and one whose dither bit is set (the
@@ -457,10 +460,10 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
     const __m256i dz = load8(depth + p);
     const __m256i pass = Whole ? _mm256_cmpgt_epi32(dz, z) : _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
-    const bool carried = st.carry;
-    st.carry = false;
+    const __m256i carried = st.carry;
+    st.carry = _mm256_setzero_si256();
     if (mask == 0) {
-        if (carried) colour[p] = st.carry_texel;
+        if (lane0_set(carried)) colour[p] = st.texel();
         return;
     }
     const __m256i spill = _mm256_and_si256(dither_bits8(mask, st.dither), pass);
@@ -468,11 +471,10 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
     store8(depth + p, _mm256_blendv_epi8(dz, z, pass));
     // The neighbours' spills: lanes moved up one (lane 0 from the carry) and down one.
     const __m256i up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6), down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
-    const __m256i lane0 = _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0), lane7 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1);
-    const __m256i left_spill = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(spill, up),
-                                                  _mm256_set1_epi32(carried ? -1 : 0), lane0);
-    const __m256i left_t = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(t, up),
-                                              _mm256_set1_epi32(static_cast<int>(st.carry_texel)), lane0);
+    const __m256i lane7 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1);
+    const __m256i up_spill = _mm256_permutevar8x32_epi32(spill, up), up_t = _mm256_permutevar8x32_epi32(t, up);
+    const __m256i left_spill = _mm256_blend_epi32(up_spill, carried, 1);
+    const __m256i left_t = _mm256_blend_epi32(up_t, st.carry_texel, 1);
     const __m256i right_spill = _mm256_andnot_si256(lane7, _mm256_permutevar8x32_epi32(spill, down));
     const __m256i right_t = _mm256_permutevar8x32_epi32(t, down);
     const __m256i dc = load8(colour + p);
@@ -500,9 +502,9 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
         const uint32_t left = colour[p - 1], t0 = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
         colour[p - 1] = (spills & 1) ? t0 : left;
     }
-    if constexpr (Whole) {
-        st.carry = (spills >> 7) & (p + 8 < st.pixels);
-        st.carry_texel = static_cast<uint32_t>(_mm256_extract_epi32(t, 7));
+    if constexpr (Whole) {  // lane 7's spill, in lane 0 of the moved vectors
+        if (p + 8 < st.pixels) st.carry = up_spill;
+        st.carry_texel = up_t;
         return;
     }
     const int on_mask = _mm256_movemask_ps(_mm256_castsi256_ps(on));
@@ -511,8 +513,8 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
     const int j = std::countr_zero(static_cast<unsigned>(edge));
     if (p + j + 1 >= st.pixels) return;
     if (j == 7) {
-        st.carry = true;
-        st.carry_texel = static_cast<uint32_t>(_mm256_extract_epi32(t, 7));
+        st.carry = up_spill;
+        st.carry_texel = up_t;
         return;
     }
     alignas(32) uint32_t tj[8];
@@ -604,8 +606,8 @@ __attribute__((always_inline)) inline void rumput_walk(rumput_state& st, int32_t
     walk8(start, step, n, exact, [&](auto whole, int32_t k, __m256 z, __m256 u, __m256 v, __m256i on) {
         rumput8<whole>(st, depth, tex, first + k, z, u, v, on);
     });
-    if (st.carry) st.colour[first + ((n + 7) & ~7)] = st.carry_texel;
-    st.carry = false;
+    if (lane0_set(st.carry)) st.colour[first + ((n + 7) & ~7)] = st.texel();
+    st.carry = _mm256_setzero_si256();
 }
 
 }  // namespace
