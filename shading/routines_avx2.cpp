@@ -507,16 +507,13 @@ inline void rumput8(rumput_state& st, int32_t* depth, const uint32_t* tex, int64
         st.carry_texel = up_t;
         return;
     }
+    // A partial group (the span's last): lane 7 is off, so the spilling lane whose right
+    // neighbour is off is one of lanes 0 to 6, and its spill is written here.
     const int on_mask = _mm256_movemask_ps(_mm256_castsi256_ps(on));
-    const int edge = spills & ~(on_mask >> 1);  // spilling lanes whose right neighbour is past the eight or off
+    const int edge = spills & ~(on_mask >> 1);
     if (edge == 0) return;
     const int j = std::countr_zero(static_cast<unsigned>(edge));
     if (p + j + 1 >= st.pixels) return;
-    if (j == 7) {
-        st.carry = up_spill;
-        st.carry_texel = up_t;
-        return;
-    }
     alignas(32) uint32_t tj[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(tj), t);
     colour[p + j + 1] = tj[j];

@@ -1,6 +1,6 @@
 // pool_test.cpp
-// Block layouts (large blocks on a 2 MiB boundary), zeroed guards, freeing from offset pointers, double frees, wide frame
-// blocks and a slot table that grows.
+// Block layouts (large blocks on a 2 MiB boundary), zeroed guards, freeing from offset
+// pointers, double frees, wide frame blocks and a slot table that grows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
