@@ -970,10 +970,9 @@ struct depth_drawer {
                 span(q);
                 continue;
             }
-            const bool exact = lanes_exact<depth_pixels<K>>(&q);
             const int32_t n = reach(q);
             if (n == 0) continue;
-            if (exact) {
+            if (lanes_exact<depth_pixels<K>>(&q)) {
                 flush();
                 wide_dithered(q, n, true);
                 continue;
