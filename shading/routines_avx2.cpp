@@ -293,7 +293,10 @@ inline void depth_at8(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m
     const __m256i z = _mm256_cvttps_epi32(zf);
     const __m256i dz = load8(depth);
     const __m256i pass = _mm256_and_si256(_mm256_cmpgt_epi32(dz, z), on);
-    if (Op != depth_op::flat && _mm256_testz_si256(pass, pass)) return;  // flat: cheaper than a missed branch
+    // The pass mask tested as a word (vmovmskps, then a test that fuses with its branch):
+    // measured 1-2% faster than vptest. "shaderflat" does not branch: that is cheaper than
+    // a missed branch.
+    if (Op != depth_op::flat && _mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) return;
     store8(depth, pick8(dz, z, pass));
     const __m256i dc = load8(colour);
     if constexpr (Op == depth_op::flat) {
