@@ -354,15 +354,17 @@ struct running8 {
 };
 
 template <depth_op Op>
-void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const running_spans& s) {
+void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const plexo_span& sa,
+                      int32_t na, const plexo_span& sb, int32_t nb) {
     const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
-    const int b = s.m - 1;  // with one span, the second walk repeats the first's
-    running8 r[2] = {running8(s.start[0], s.step[0]), running8(s.start[b], s.step[b])};
-    // The spans' words and counts held here: read through s, they would be read again after
-    // every store (which could, as far as the compiler knows, have changed them).
-    uint32_t* const c[2] = {colour + s.first[0], colour + s.first[b]};
-    int32_t* const d[2] = {depth + s.first[0], depth + s.first[b]};
-    const int32_t count[2] = {s.count[0], s.count[b]};
+    const int b = nb > 0;  // with one span, the second walk repeats the first's
+    const plexo_span& s1 = b ? sb : sa;
+    running8 r[2] = {running8(sa.start, sa.step), running8(s1.start, s1.step)};
+    // The spans' words and counts held here: read through the spans, they would be read
+    // again after every store (which could, as far as the compiler knows, have changed them).
+    uint32_t* const c[2] = {colour + sa.first, colour + s1.first};
+    int32_t* const d[2] = {depth + sa.first, depth + s1.first};
+    const int32_t count[2] = {na, b ? nb : na};
     const int32_t n = std::max(count[0], count[1]);
     // First the groups of eight that are whole in both spans, with no lanes to mask.
     const __m256i all = _mm256_set1_epi32(-1);
@@ -388,11 +390,11 @@ void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uin
 }  // namespace
 
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
-                   const running_spans& s) {
+                   const plexo_span& a, int32_t na, const plexo_span& b, int32_t nb) {
     switch (op) {
-        case depth_op::normal: return depth_running_of<depth_op::normal>(colour, depth, tex, flat, s);
-        case depth_op::laut: return depth_running_of<depth_op::laut>(colour, depth, tex, flat, s);
-        case depth_op::flat: return depth_running_of<depth_op::flat>(colour, depth, tex, flat, s);
+        case depth_op::normal: return depth_running_of<depth_op::normal>(colour, depth, tex, flat, a, na, b, nb);
+        case depth_op::laut: return depth_running_of<depth_op::laut>(colour, depth, tex, flat, a, na, b, nb);
+        case depth_op::flat: return depth_running_of<depth_op::flat>(colour, depth, tex, flat, a, na, b, nb);
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "plexo_span.h"  // the span record only (C, no inline functions)
+
 namespace plexo {
 
 // The widest instructions the fast forms use.
@@ -100,22 +102,15 @@ void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chain
 void flat_spans(uint32_t* colour, int32_t* depth, uint32_t flat, const chained_spans& g, const float* rows,
                 int64_t stride);
 
-// One or two spans of a depth-tested routine (m), walked together: their running sums
-// (start and step of each, lanes as in plexo_span) advance side by side, so that the two
-// chains of additions overlap. Span j covers words first[j] ..
-// first[j] + count[j] - 1 (count at least 1) of colour and depth; the words up to count
-// rounded up to eight lie inside their allocations, and the two spans' share none.
-struct running_spans {
-    int m;
-    int64_t first[2];
-    int32_t count[2];
-    const float* start[2];
-    const float* step[2];
-};
-// The depth-tested routines (depth_coords) over such spans, pixel k of each from its own
-// running sum: z after k steps, u and v after k + 1.
+// The depth-tested routines (depth_coords) over the first na pixels of span a and the
+// first nb of span b (nb 0: a alone), walked together: their running sums advance side by
+// side, so that the two chains of additions overlap; pixel k of each from its own running
+// sum, z after k steps, u and v after k + 1. na is at least 1; the words up to each count
+// rounded up to eight lie inside the allocations of colour and depth, and the two spans'
+// share none. The spans are read in place: a record built for every pair and read back
+// cost more (measured: 1% of shadernormal's instructions).
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
-                   const running_spans& s);
+                   const plexo_span& a, int32_t na, const plexo_span& b, int32_t nb);
 
 // The depth-tested routines (depth_coords) over a span of n pixels whose lanes the caller
 // has found exact progressions (start and step as plexo_span): pixel k from start + k *

@@ -931,13 +931,8 @@ struct depth_drawer {
                 continue;
             }
             if (a > 0 && next >= 0 && apart(sp[i], sp[i + 1])) {
-                const int m = next > 0 ? 2 : 1;  // sp[i + 1] drawn too, or nothing of it passes
-                const avx2::running_spans two{m,
-                                              {sp[i].first, sp[i + 1].first},
-                                              {a, next},
-                                              {sp[i].start, sp[i + 1].start},
-                                              {sp[i].step, sp[i + 1].step}};
-                avx2::depth_running(wide_depth_op<K>, ds.colour, ds.depth, ds.tex, ds.flat, two);
+                // sp[i + 1] drawn too, or nothing of it passes (next 0)
+                avx2::depth_running(wide_depth_op<K>, ds.colour, ds.depth, ds.tex, ds.flat, sp[i], a, sp[i + 1], next);
                 i += 2;
                 next = paired(i);
                 continue;
