@@ -16,7 +16,9 @@ plexo_script_test(NAME host.scene_first SCRIPT scene_first.py)
 plexo_script_test(NAME host.init_plexo SCRIPT init_plexo.py PROGRAMS ${PLEXO_EVERY_WAY})
 plexo_script_test(NAME host.init_rollback SCRIPT init_rollback.py FIXTURES ../lib STDOUT "rollback checked"
                   PROGRAMS plexo plexo3 python3)
-plexo_script_test(NAME host.clipboard SCRIPT clipboard.py)
+# The clipboard is the X server's: this test gets a server of its own.
+plexo_script_test(NAME host.clipboard SCRIPT clipboard.py
+                  WRAP xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
 
 # Launch cases that need file names no repository should hold (a quote, a newline byte, ...):
 # the driver makes them in a temporary folder and starts the program itself.

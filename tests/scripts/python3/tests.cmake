@@ -2,10 +2,12 @@
 # ways in (plexo3, and python3 importing build/python/plexo.abi3.so), the launch of plexo3,
 # Ctrl+C, and a representative subset of the shared scripts.
 if(TARGET plexo-mkfont AND PLEXO_FONTS_AVAILABLE)
-  # The text scripts' font, made by text/tests.cmake.
+  # The text scripts' font, made by text/tests.cmake. The clipboard is the X server's, and
+  # the two ways in would set it at once on a shared one: each run gets a server of its own.
   plexo_script_test(NAME python3.differences SCRIPT differences.py
                     FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/text-fixtures ../lib
-                    STDOUT "python 3 differences ok" PROGRAMS plexo3 python3)
+                    STDOUT "python 3 differences ok" PROGRAMS plexo3 python3
+                    WRAP xvfb-run -a -s "-screen 0 320x240x24 -nolisten tcp")
 endif()
 plexo_script_test(NAME python3.hostile SCRIPT hostile.py FIXTURES ../lib STDOUT "hostile ok" PROGRAMS plexo3 python3)
 plexo_script_test(NAME python3.module_once SCRIPT module_once.py STDOUT "module once ok"
