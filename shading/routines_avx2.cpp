@@ -353,10 +353,12 @@ struct running8 {
     }
 };
 
+// One pair (span_pair): inlined into the loop over a batch's pairs, so that its constants
+// are made once per call.
 template <depth_op Op>
-void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const plexo_span& sa,
-                      int32_t na, const plexo_span& sb, int32_t nb) {
-    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
+__attribute__((always_inline)) inline void depth_pair(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m256i f,
+                                                      const plexo_span& sa, int32_t na, const plexo_span& sb,
+                                                      int32_t nb) {
     const int b = nb > 0;  // with one span, the second walk repeats the first's
     const plexo_span& s1 = b ? sb : sa;
     running8 r[2] = {running8(sa.start, sa.step), running8(s1.start, s1.step)};
@@ -389,12 +391,23 @@ void depth_running_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uin
 
 }  // namespace
 
+namespace {
+
+template <depth_op Op>
+void pairs_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const plexo_span* sp,
+              const span_pair* p, int n) {
+    const __m256i f = _mm256_set1_epi32(static_cast<int>(flat));
+    for (int j = 0; j < n; ++j) depth_pair<Op>(colour, depth, tex, f, sp[p[j].i], p[j].na, sp[p[j].i + 1], p[j].nb);
+}
+
+}  // namespace
+
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
-                   const plexo_span& a, int32_t na, const plexo_span& b, int32_t nb) {
+                   const plexo_span* sp, const span_pair* pairs, int n) {
     switch (op) {
-        case depth_op::normal: return depth_running_of<depth_op::normal>(colour, depth, tex, flat, a, na, b, nb);
-        case depth_op::laut: return depth_running_of<depth_op::laut>(colour, depth, tex, flat, a, na, b, nb);
-        case depth_op::flat: return depth_running_of<depth_op::flat>(colour, depth, tex, flat, a, na, b, nb);
+        case depth_op::normal: return pairs_of<depth_op::normal>(colour, depth, tex, flat, sp, pairs, n);
+        case depth_op::laut: return pairs_of<depth_op::laut>(colour, depth, tex, flat, sp, pairs, n);
+        case depth_op::flat: return pairs_of<depth_op::flat>(colour, depth, tex, flat, sp, pairs, n);
     }
 }
 

@@ -102,15 +102,20 @@ void keyed_spans(keyed_op op, uint32_t* colour, const uint32_t* tex, const chain
 void flat_spans(uint32_t* colour, int32_t* depth, uint32_t flat, const chained_spans& g, const float* rows,
                 int64_t stride);
 
-// The depth-tested routines (depth_coords) over the first na pixels of span a and the
-// first nb of span b (nb 0: a alone), walked together: their running sums advance side by
-// side, so that the two chains of additions overlap; pixel k of each from its own running
-// sum, z after k steps, u and v after k + 1. na is at least 1; the words up to each count
-// rounded up to eight lie inside the allocations of colour and depth, and the two spans'
-// share none. The spans are read in place: a record built for every pair and read back
-// cost more (measured: 1% of shadernormal's instructions).
+// Two neighbouring spans of a batch, sp[i] and sp[i + 1], of a depth-tested routine: the
+// first na pixels of the one (at least 1) and the first nb of the other (0: not drawn).
+struct span_pair {
+    int32_t i, na, nb;
+};
+// The depth-tested routines (depth_coords) over n such pairs of the spans sp, in order,
+// the two spans of each walked together: their running sums advance side by side, so that
+// the two chains of additions overlap; pixel k of each from its own running sum, z after
+// k steps, u and v after k + 1. The words up to each count rounded up to eight lie inside
+// the allocations of colour and depth, and the two spans' share none. The spans are read
+// in place and the pairs of a batch drawn in one call: a record of each pair's lanes and a
+// call per pair cost 2% more of shadernormal's instructions (measured).
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
-                   const plexo_span& a, int32_t na, const plexo_span& b, int32_t nb);
+                   const plexo_span* sp, const span_pair* pairs, int n);
 
 // The depth-tested routines (depth_coords) over a span of n pixels whose lanes the caller
 // has found exact progressions (start and step as plexo_span): pixel k from start + k *

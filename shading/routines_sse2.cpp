@@ -922,6 +922,14 @@ struct depth_drawer {
         if constexpr (dithered) return dithered_runs(sp, count);
         // The pixels of sp[j] to walk (reach) where it pairs, else -1.
         auto paired = [&](int32_t j) { return j < count && pairs(sp[j]) ? reach(sp[j]) : -1; };
+        // The pairs are collected and drawn up to pairs_most in one call, in the batch's
+        // order; a span drawn alone (span()) waits for the pairs before it.
+        avx2::span_pair list[pairs_most];
+        int listed = 0;
+        auto flush = [&] {
+            if (listed) avx2::depth_running(wide_depth_op<K>, ds.colour, ds.depth, ds.tex, ds.flat, sp, list, listed);
+            listed = 0;
+        };
         int32_t next = paired(0);
         for (int32_t i = 0; i < count;) {
             const int32_t a = next;  // sp[i]'s
@@ -932,13 +940,16 @@ struct depth_drawer {
             }
             if (a > 0 && next >= 0 && apart(sp[i], sp[i + 1])) {
                 // sp[i + 1] drawn too, or nothing of it passes (next 0)
-                avx2::depth_running(wide_depth_op<K>, ds.colour, ds.depth, ds.tex, ds.flat, sp[i], a, sp[i + 1], next);
+                list[listed++] = avx2::span_pair{i, a, next};
+                if (listed == pairs_most) flush();
                 i += 2;
                 next = paired(i);
                 continue;
             }
+            flush();
             span(sp[i++]);
         }
+        flush();
     }
     // "shaderkristal" and "shaderrumput" at the AVX2 level: the spans that span() would hand
     // to avx2::kristal_span or avx2::rumput_span as running sums are collected, in the
@@ -1029,6 +1040,7 @@ struct depth_drawer {
         if (!zero_step(q.step[0])) return q.count;
         return avx2::depth_reach(ds.depth + q.first, q.start[0], q.count);
     }
+    static constexpr int pairs_most = 16;
     // Whether spans() may pair q with a neighbour: inside the buffers, not held by a chained
     // group, and with room for whole groups of eight. A short exact progression pairs too
     // (its running sum is the same, and the test costs more than walk_exact saves there);
