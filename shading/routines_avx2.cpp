@@ -353,8 +353,7 @@ struct running8 {
     }
 };
 
-// One pair (span_pair): inlined into the loop over a batch's pairs, so that its constants
-// are made once per call.
+// One pair (span_pair), inlined into the loop over a call's pairs (pairs_of).
 template <depth_op Op>
 __attribute__((always_inline)) inline void depth_pair(uint32_t* colour, int32_t* depth, const uint32_t* tex, __m256i f,
                                                       const plexo_span& sa, int32_t na, const plexo_span& sb,
@@ -388,10 +387,6 @@ __attribute__((always_inline)) inline void depth_pair(uint32_t* colour, int32_t*
                 depth_at8<Op>(c[j] + k, d[j] + k, tex, f, z[j], u[j], v[j], lanes_before(count[j] - k));
     }
 }
-
-}  // namespace
-
-namespace {
 
 template <depth_op Op>
 void pairs_of(uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat, const plexo_span* sp,

@@ -112,8 +112,8 @@ struct span_pair {
 // the two chains of additions overlap; pixel k of each from its own running sum, z after
 // k steps, u and v after k + 1. The words up to each count rounded up to eight lie inside
 // the allocations of colour and depth, and the two spans' share none. The spans are read
-// in place and the pairs of a batch drawn in one call: a record of each pair's lanes and a
-// call per pair cost 2% more of shadernormal's instructions (measured).
+// in place and a batch's pairs drawn several to a call: a record of each pair's lanes and
+// a call per pair cost 2% more of shadernormal's instructions (measured).
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
                    const plexo_span* sp, const span_pair* pairs, int n);
 
