@@ -402,7 +402,7 @@ void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t
     switch (op) {
         case depth_op::normal: return pairs_of<depth_op::normal>(colour, depth, tex, flat, sp, pairs, n);
         case depth_op::laut: return pairs_of<depth_op::laut>(colour, depth, tex, flat, sp, pairs, n);
-        case depth_op::flat: return pairs_of<depth_op::flat>(colour, depth, tex, flat, sp, pairs, n);
+        case depth_op::flat: break;  // "shaderflat" draws its spans in groups (flat_spans), never in pairs
     }
 }
 

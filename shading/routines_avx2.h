@@ -107,13 +107,14 @@ void flat_spans(uint32_t* colour, int32_t* depth, uint32_t flat, const chained_s
 struct span_pair {
     int32_t i, na, nb;
 };
-// The depth-tested routines (depth_coords) over n such pairs of the spans sp, in order,
-// the two spans of each walked together: their running sums advance side by side, so that
-// the two chains of additions overlap; pixel k of each from its own running sum, z after
-// k steps, u and v after k + 1. The words up to each count rounded up to eight lie inside
-// the allocations of colour and depth, and the two spans' share none. The spans are read
-// in place and a batch's pairs drawn several to a call: a record of each pair's lanes and
-// a call per pair cost 2% more of shadernormal's instructions (measured).
+// "shadernormal" and "shaderlaut" (op normal or laut, as depth_coords; "shaderflat" draws
+// in groups, flat_spans) over n such pairs of the spans sp, in order, the two spans of
+// each walked together: their running sums advance side by side, so that the two chains
+// of additions overlap; pixel k of each from its own running sum, z after k steps, u and
+// v after k + 1. The words up to each count rounded up to eight lie inside the
+// allocations of colour and depth, and the two spans' share none. The spans are read in
+// place and a batch's pairs drawn several to a call: a record of each pair's lanes and a
+// call per pair cost 2% more of shadernormal's instructions (measured).
 void depth_running(depth_op op, uint32_t* colour, int32_t* depth, const uint32_t* tex, uint32_t flat,
                    const plexo_span* sp, const span_pair* pairs, int n);
 

@@ -908,8 +908,9 @@ struct depth_drawer {
     chains_ahead<depth_pixels<K>> ahead;
 
     // At the AVX2 level two spans after one another that would take walk_running go
-    // through the AVX2 kernel together (avx2::depth_running) where no word of one is a word
-    // of the other (the rows of a polygon), their two chains of sums side by side.
+    // through the AVX2 kernel together (paired_runs, avx2::depth_running) where no word of
+    // one is a word of the other (the rows of a polygon), their two chains of sums side by
+    // side.
     // The dither word of "shaderrumput" and "shaderkristal" runs through the pixels in
     // order, so theirs are drawn one after another (dithered_runs); "shaderflat" (z alone)
     // goes to its group kernel (flat_groups), faster than either (measured).
@@ -919,11 +920,16 @@ struct depth_drawer {
             return;
         }
         if constexpr (!textured) return flat_groups(sp, count);
-        if constexpr (dithered) return dithered_runs(sp, count);
+        else if constexpr (dithered) return dithered_runs(sp, count);
+        else return paired_runs(sp, count);
+    }
+    // "shadernormal" and "shaderlaut" at the AVX2 level: the pairs are collected and drawn
+    // up to pairs_most in one call, in the batch's order; a span drawn alone (span()) waits
+    // for the pairs before it.
+    static constexpr int pairs_most = 16;
+    void paired_runs(const plexo_span* sp, int32_t count) {
         // The pixels of sp[j] to walk (reach) where it pairs, else -1.
         auto paired = [&](int32_t j) { return j < count && pairs(sp[j]) ? reach(sp[j]) : -1; };
-        // The pairs are collected and drawn up to pairs_most in one call, in the batch's
-        // order; a span drawn alone (span()) waits for the pairs before it.
         avx2::span_pair list[pairs_most];
         int listed = 0;
         auto flush = [&] {
@@ -1040,11 +1046,10 @@ struct depth_drawer {
         if (!zero_step(q.step[0])) return q.count;
         return avx2::depth_reach(ds.depth + q.first, q.start[0], q.count);
     }
-    static constexpr int pairs_most = 16;
-    // Whether spans() may pair q with a neighbour: inside the buffers, not held by a chained
-    // group, and with room for whole groups of eight. A short exact progression pairs too
-    // (its running sum is the same, and the test costs more than walk_exact saves there);
-    // from exact_pair_limit pixels on walk_exact draws one faster (measured).
+    // Whether paired_runs() may pair q with a neighbour: inside the buffers, not held by a
+    // chained group, and with room for whole groups of eight. A short exact progression
+    // pairs too (its running sum is the same, and the test costs more than walk_exact saves
+    // there); from exact_pair_limit pixels on walk_exact draws one faster (measured).
     static constexpr int32_t exact_pair_limit = 64;
     bool pairs(const plexo_span& q) const {
         return runs(q) && !ahead.holds(&q) && end_of_eights(q) <= room &&
